@@ -1,0 +1,13 @@
+// The tagged console lines: prefix, code, ":", text, then line feed and carriage return.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum ConsoleLineType { LineError = 0, LineWarning = 1, LineInfo = 2, LineProgress = 3, LineEnd = 4, LinePlain = 5 };
+
+// The whole line as it is written; a type outside 0 to 5 gets no prefix.
+std::string FormatConsoleLine(std::string_view text, int type, long long code);
+
+// Writes one line to standard output in one call, so that lines of two threads never mix.
+void PrintConsoleLine(std::string_view text, int type, long long code);

@@ -1,0 +1,202 @@
+// The converter's work folders, conversion tags and the ordered conversion pipeline.
+#include "kernel/ThemeConverter.h"
+
+#include <climits>
+
+#include "input/InputTheme.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "script/OutputTheme.h"
+#include "theme/ThemeResource.h"
+
+namespace {
+
+// The temporary folder named by the environment, or the fallback folder (created).
+std::string TempBase() {
+  for (const auto& variable : Environment::TempFolderVariables()) {
+    if (auto value = Environment::Get(variable)) return *value;
+  }
+  std::string fallback = Environment::FallbackTempFolder();
+  if (!FileSystem::Exists(fallback)) FileSystem::CreateFolderPath(fallback);
+  return fallback;
+}
+
+// A work folder is usable when it is a real folder of ours, or can be made as one.
+bool EnsurePrivateFolder(const std::string& path) {
+  if (!FileSystem::Exists(path)) return FileSystem::CreatePrivateFolder(path);
+  return FileSystem::IsFolder(path) && FileSystem::IsOwnedByCurrentUser(path);
+}
+
+// The leading decimal digits of a key as a colour number; numbers past the 32-bit range stay
+// at its end, where no colour lies.
+std::optional<int32_t> LeadingColorNumber(const std::string& key) {
+  if (key.empty() || key[0] < '0' || key[0] > '9') return std::nullopt;
+  long long number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+    if (number > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<int32_t>(number);
+}
+
+}  // namespace
+
+CThemeConverter::CThemeConverter()
+    : m_outputTempSubFolder(PathRules::Child("temp")),
+      m_convTagFolder(PathRules::Child("convtags")) {
+  CreateWorkFolders();
+  m_skinEntry = nullptr;
+}
+
+CThemeConverter::~CThemeConverter() { DiscardThemes(); }
+
+bool CThemeConverter::CreateWorkFolders() {
+  std::string base = TempBase();
+  m_compilerLogPath = base + PathRules::Child("ZEL_log.txt");
+  m_workRoot = base + PathRules::Child("ZEL-Temp");
+  m_qThemeFolder = m_workRoot + PathRules::Child("QTheme");
+  m_nThemeFolder = m_workRoot + PathRules::Child("NTheme");
+  bool ready = m_workLock.Acquire(m_workRoot + ".lock");
+  for (const std::string* folder : {&m_workRoot, &m_qThemeFolder, &m_nThemeFolder}) {
+    if (!ready) break;
+    ready = EnsurePrivateFolder(*folder);
+  }
+  if (!ready) m_error.Set(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
+  return ready;
+}
+
+bool CThemeConverter::CreateOutputFolders() {
+  std::string folder = m_outputTheme ? m_outputTheme->GetFolder() : m_qThemeFolder;
+  std::string temp = folder + m_outputTempSubFolder;
+  std::string res = folder + PathRules::Child("res");
+  bool made = (FileSystem::IsFolder(folder) || FileSystem::CreateFolder(folder)) &&
+              (FileSystem::IsFolder(temp) || FileSystem::CreateFolder(temp));
+  if (made && FileSystem::Exists(res)) return true;
+  made = made && FileSystem::CreateFolder(res) &&
+         FileSystem::CreateFolder(res + PathRules::Child("images"));
+  if (!made) m_error.Set(ErrorQTempNotCreated, MessageKey::QTempNotCreated);
+  return made;
+}
+
+bool CThemeConverter::RemoveWorkFolders(bool remove) {
+  if (remove) FileSystem::RemoveTree(m_workRoot);
+  return true;
+}
+
+void CThemeConverter::DiscardThemes() {
+  m_skinEntry = nullptr;
+  m_outputTheme.reset();
+  m_inputTheme.reset();
+}
+
+bool CThemeConverter::LocateConvTag(const std::string& model) {
+  m_convTagFile.clear();
+  if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return false;
+  auto current = FileSystem::CurrentFolder();
+  if (!current) return false;
+  m_convTagFile = *current + m_convTagFolder + PathRules::Child("convtag_") + model + ".zel";
+  return FileSystem::Exists(m_convTagFile);
+}
+
+bool CThemeConverter::ReadConvTag() {
+  if (m_convTags.ReadFile(m_convTagFile)) return true;
+  m_error.Set(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed);
+  return false;
+}
+
+int32_t CThemeConverter::CountConvTags(const std::string& key) const {
+  return m_convTags.CountTags(key);
+}
+
+std::string CThemeConverter::NextConvTag(const std::string& key) { return m_convTags.NextTag(key); }
+
+bool CThemeConverter::Fail() {
+  DiscardThemes();
+  return false;
+}
+
+bool CThemeConverter::ConvertTheme(bool remove) {
+  if (!m_inputTheme) {
+    m_error.Set(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist);
+    return Fail();
+  }
+  m_outputTheme = std::make_unique<COutputTheme>();
+  COutputTheme& output = *m_outputTheme;
+  const CInputTheme& input = *m_inputTheme;
+  output.SetThemeKind(input.GetSetting("theme_type"));
+
+  PathRules::PathParts parts = PathRules::SplitPath(m_outputFileName);
+  output.SetOutputTarget(m_qThemeFolder, parts.drive + parts.folder, parts.baseName,
+                         parts.extension);
+  std::string outputFolder = output.GetFolder();
+
+  output.SetAuthor(input.GetAuthor());
+  output.SetDescription(input.GetDescription());
+  output.SetHeadline(input.GetHeadline());
+  output.SetPrice(input.GetPrice());
+  output.SetPublished(input.GetPublished());
+  output.SetResolution(input.GetResolution());
+  output.SetTitle(input.GetTitle());
+  output.SetUrl(input.GetUrl());
+  output.SetVendor(input.GetVendor());
+  output.SetVersion(input.GetVersion());
+  output.SetWatermark(input.GetWatermark());
+  output.SetModel(input.GetModel());
+
+  if (!LocateConvTag(output.GetModel())) {
+    m_error.Set(ErrorConvtagDoesNotExist, MessageKey::ConvtagDoesNotExist);
+    return Fail();
+  }
+  if (!ReadConvTag() || !CreateOutputFolders()) return Fail();
+
+  PlaceResourceTags();
+  PlaceColorTags();
+  if (!output.WriteThemeScript()) {
+    m_error = output.m_error;
+    // No step names this failure; the compiler's id says that no skin can be compiled.
+    if (m_error.id == ErrorNone) m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
+    return Fail();
+  }
+  if (!CopyResources() || !CompileThemeScript()) return Fail();
+  if (!AddCompiledSkin(outputFolder)) return Fail();
+  if (!WriteContentDescriptors() || !CreatePackage()) return Fail();
+  RemoveWorkFolders(remove);
+  DiscardThemes();
+  return true;
+}
+
+void CThemeConverter::PlaceResourceTags() {
+  for (int32_t i = 0; i < m_inputTheme->m_resourceCount; ++i) {
+    const CThemeResource* resource = m_inputTheme->GetResource(i);
+    std::string key = resource->GetKey();
+    std::string fileName = resource->GetFileName();
+    for (int32_t n = CountConvTags(key); n > 0; --n) {
+      std::string tag = NextConvTag(key);
+      m_outputTheme->DeclareScriptPath(tag);
+      m_outputTheme->SetScriptValue(tag, fileName);
+    }
+  }
+}
+
+void CThemeConverter::PlaceColorTags() {
+  for (const auto& [key, tag] : m_convTags.Entries()) {
+    std::optional<int32_t> number = LeadingColorNumber(key);
+    if (!number) continue;
+    m_outputTheme->DeclareScriptPath(tag);
+    m_outputTheme->SetScriptValue(tag, m_inputTheme->ColorText(*number));
+  }
+}
+
+bool CThemeConverter::AddCompiledSkin(const std::string& outputFolder) {
+  std::string skinPath =
+      outputFolder + PathRules::Child(m_outputTheme->GetFileBaseName() + "-skin.bar");
+  if (!FileSystem::Exists(skinPath)) {
+    m_error.Set(ErrorResCompilationProblemLog, MessageKey::ResCompilationProblemLog);
+    return false;
+  }
+  m_skinEntry = m_outputTheme->AddResource(skinPath);
+  m_skinEntry->SetKind(CompiledSkin);
+  return true;
+}

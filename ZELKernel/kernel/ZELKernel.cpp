@@ -1,0 +1,46 @@
+// The exported kernel class: checks the input path, forwards to the converter, keeps the last error.
+#include "kernel/ZELKernel.h"
+
+#include "platform/FileSystem.h"
+
+CZELKernel::CZELKernel() = default;
+
+CZELKernel::~CZELKernel() = default;
+
+int CZELKernel::SetNorvekInputPkg(std::string path) {
+  m_inputReady = false;
+  if (path.empty() || !FileSystem::Exists(path)) {
+    m_lastErrorText = std::string(MessageKeyText(MessageKey::NdtFileNotExist));
+    m_lastErrorId = ErrorNdtFileNotExist;
+    return 0;
+  }
+  int result = m_converter.SetInputPackage(path);
+  if (result == 0) {
+    m_lastErrorId = m_converter.GetErrorId();
+    m_lastErrorText = m_converter.GetErrorText();
+    return 0;
+  }
+  m_inputReady = true;
+  return result;
+}
+
+void CZELKernel::SetQualcommOutputFilename(std::string path) { m_converter.SetOutputFileName(path); }
+
+bool CZELKernel::ConvertTheme(int first, int second) {
+  (void)second;
+  // Without a loaded input theme there is nothing to convert: the input is missing.
+  if (!m_inputReady) {
+    m_lastErrorText = std::string(MessageKeyText(MessageKey::NdtFileNotExist));
+    m_lastErrorId = ErrorNdtFileNotExist;
+    return false;
+  }
+  m_inputReady = false;  // the pipeline discards the input theme at its end
+  if (m_converter.ConvertTheme(first != 0)) return true;
+  m_lastErrorText = m_converter.GetErrorText();
+  m_lastErrorId = m_converter.GetErrorId();
+  return false;
+}
+
+ErrorTypeEnum CZELKernel::GetLastErrorID() const { return m_lastErrorId; }
+
+std::string CZELKernel::GetLastErrorAsString() const { return m_lastErrorText; }

@@ -1,0 +1,31 @@
+// The exported kernel class: the whole conversion behind four calls and the last error.
+#pragma once
+
+#include <string>
+
+#include "kernel/ErrorType.h"
+#include "kernel/ThemeConverter.h"
+#include "platform/Export.h"
+
+class ZEL_EXPORT CZELKernel {
+ public:
+  CZELKernel();
+  ~CZELKernel();
+  CZELKernel(const CZELKernel&) = delete;
+  CZELKernel& operator=(const CZELKernel&) = delete;
+
+  // 1 when the package exists, was unpacked and its theme was read; else 0.
+  int SetNorvekInputPkg(std::string path);
+  void SetQualcommOutputFilename(std::string path);
+  // first != 0 removes the work folders after a successful conversion; second has no effect.
+  bool ConvertTheme(int first, int second);
+
+  ErrorTypeEnum GetLastErrorID() const;
+  std::string GetLastErrorAsString() const;
+
+ private:
+  std::string m_lastErrorText;
+  ErrorTypeEnum m_lastErrorId = ErrorNone;
+  CThemeConverter m_converter;
+  bool m_inputReady = false;
+};

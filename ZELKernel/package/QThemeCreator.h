@@ -1,0 +1,31 @@
+// Zips the files that lie directly in the output theme folder into the output package.
+#pragma once
+
+#include <string>
+
+#include "kernel/ErrorType.h"
+#include "platform/Export.h"
+
+class COutputTheme;
+
+class CQThemeCreator {
+ public:
+  CQThemeCreator() = default;
+  ZEL_EXPORT ~CQThemeCreator();
+  CQThemeCreator(const CQThemeCreator&) = delete;
+  CQThemeCreator& operator=(const CQThemeCreator&) = delete;
+
+  void SetCompilerPath(const std::string& path) { m_compilerPath = path; }
+  // Checks the compiler, zips the theme folder and checks that the package exists.
+  bool MakePackage(COutputTheme& theme);
+  bool ZipThemeFolder();
+
+  ErrorTypeEnum GetErrorId() const { return m_error.id; }
+  std::string GetErrorText() const { return m_error.text; }
+
+ private:
+  COutputTheme* m_theme = nullptr;
+  std::string m_packageName;
+  std::string m_compilerPath;
+  ErrorPair m_error;
+};

@@ -1,0 +1,58 @@
+// Open files on POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/File.h"
+
+CFile::~CFile() { Close(); }
+
+CFile::CFile(CFile&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_handle = std::exchange(other.m_handle, -1);
+  }
+  return *this;
+}
+
+CFile CFile::OpenForRead(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return CFile(fd);
+}
+
+CFile CFile::CreateForWrite(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return CFile(fd);
+}
+
+long CFile::Read(void* buffer, size_t size) {
+  if (!IsOpen()) return -1;
+  for (;;) {
+    ssize_t got = ::read(static_cast<int>(m_handle), buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+bool CFile::Write(const void* buffer, size_t size) {
+  if (!IsOpen()) return false;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (size > 0) {
+    ssize_t written = ::write(static_cast<int>(m_handle), bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool CFile::Close() {
+  if (!IsOpen()) return true;
+  int fd = static_cast<int>(std::exchange(m_handle, -1));
+  return ::close(fd) == 0;
+}

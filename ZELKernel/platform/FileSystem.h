@@ -1,0 +1,73 @@
+// Folders, existence tests, copies, removal and file times. No call here follows a symbolic
+// link at the path it is given unless it says so.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FileSystem {
+
+// Something (a file, a folder, a link, anything) is at the path.
+bool Exists(const std::string& path);
+// A real folder is at the path (a link to a folder is not one).
+bool IsFolder(const std::string& path);
+// A regular file is at the path (a link to a file is not one).
+bool IsRegularFile(const std::string& path);
+// A symbolic link is at the path.
+bool IsSymbolicLink(const std::string& path);
+// The path is a folder owned by the user running this process.
+bool IsOwnedByCurrentUser(const std::string& path);
+
+std::optional<std::string> CurrentFolder();
+bool SetCurrentFolder(const std::string& path);
+
+// The absolute form of the path, resolved against the current folder and with "." and ".."
+// components removed; the path need not exist.
+std::optional<std::string> FullPath(const std::string& path);
+
+// Creates one folder; its parent must exist. Private folders are readable by their owner only.
+bool CreateFolder(const std::string& path);
+bool CreatePrivateFolder(const std::string& path);
+// Creates the folder and any missing parent folders.
+bool CreateFolderPath(const std::string& path);
+
+enum class EntryType { File, Folder, Other };
+struct FolderEntry {
+  std::string name;
+  EntryType type;
+};
+// The entries of a folder, without "." and "..", in the order the system lists them;
+// none when the folder cannot be read.
+std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
+
+// Copies a file, replacing the destination without asking and keeping the permission bits.
+// A symbolic link at the destination is never followed: the copy fails instead.
+bool CopyFile(const std::string& source, const std::string& destination);
+
+// Removes the path and everything below it; links are removed, never followed.
+void RemoveTree(const std::string& path);
+
+// Seconds since 1970-01-01 UTC of the last write.
+std::optional<int64_t> LastWriteTime(const std::string& path);
+// Sets the last-write time from an MS-DOS local date-time (date in the high 16 bits).
+bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime);
+
+struct LocalTime {
+  int year;    // full year
+  int month;   // 0 to 11
+  int day;     // 1 to 31
+  int hour;
+  int minute;
+  int second;
+};
+std::optional<LocalTime> ToLocalTime(int64_t secondsSinceEpoch);
+
+// The attribute word stored for a file in zip entries: 0x20 for a regular file, 0x10 for a folder.
+uint32_t FileAttributeWord(const std::string& path);
+
+// The full path of the running executable.
+std::optional<std::string> ExecutablePath();
+
+}  // namespace FileSystem

@@ -1,0 +1,237 @@
+// Folders, existence tests, copies, removal and file times on POSIX systems.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace FileSystem {
+namespace {
+
+std::optional<struct stat> LinkStatus(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::lstat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+// Closes a descriptor on every way out.
+class CDescriptor {
+ public:
+  explicit CDescriptor(int fd) : m_fd(fd) {}
+  ~CDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CDescriptor(const CDescriptor&) = delete;
+  CDescriptor& operator=(const CDescriptor&) = delete;
+  int Get() const { return m_fd; }
+  bool Close() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+bool CopyWithReadWrite(int from, int to) {
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t written = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      done += written;
+    }
+  }
+}
+
+// The kernel copies inside the page cache (or shares extents) where it can.
+bool CopyContents(int from, int to, off_t size) {
+  off_t left = size;
+  while (left > 0) {
+    ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) break;
+    left -= copied;
+  }
+  // Where the fast path is not supported, or the file grew meanwhile, plain reads finish it.
+  return CopyWithReadWrite(from, to);
+}
+
+}  // namespace
+
+bool Exists(const std::string& path) { return LinkStatus(path).has_value(); }
+
+bool IsFolder(const std::string& path) {
+  auto status = LinkStatus(path);
+  return status && S_ISDIR(status->st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  auto status = LinkStatus(path);
+  return status && S_ISREG(status->st_mode);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  auto status = LinkStatus(path);
+  return status && S_ISLNK(status->st_mode);
+}
+
+bool IsOwnedByCurrentUser(const std::string& path) {
+  auto status = LinkStatus(path);
+  return status && status->st_uid == ::geteuid();
+}
+
+std::optional<std::string> CurrentFolder() {
+  struct FreeText {
+    void operator()(char* text) const { ::free(text); }
+  };
+  std::unique_ptr<char, FreeText> folder(::getcwd(nullptr, 0));
+  if (!folder) return std::nullopt;
+  return std::string(folder.get());
+}
+
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
+std::optional<std::string> FullPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::string absolute = path;
+  if (!PathRules::IsSeparator(path.front())) {
+    auto current = CurrentFolder();
+    if (!current) return std::nullopt;
+    absolute = PathRules::Join(*current, path);
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= absolute.size()) {
+    size_t end = absolute.find_first_of("/\\", start);
+    if (end == std::string::npos) end = absolute.size();
+    std::string part = absolute.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += PathRules::Child(part);
+  if (result.empty()) result = PathRules::Child("");
+  bool trailing = PathRules::IsSeparator(absolute.back()) && result.size() > 1;
+  if (trailing) result += PathRules::kSeparator;
+  return result;
+}
+
+bool CreateFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
+
+bool CreatePrivateFolder(const std::string& path) {
+  return !path.empty() && ::mkdir(path.c_str(), 0700) == 0;
+}
+
+bool CreateFolderPath(const std::string& path) {
+  if (path.empty()) return false;
+  if (Exists(path)) return IsFolder(path);
+  std::string parent = PathRules::FolderOf(path);
+  if (!parent.empty() && !CreateFolderPath(parent)) return false;
+  return CreateFolder(path) || IsFolder(path);
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
+  struct CloseFolder {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+  };
+  std::unique_ptr<DIR, CloseFolder> folder(::opendir(path.c_str()));
+  if (!folder) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  while (struct dirent* entry = ::readdir(folder.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    auto status = LinkStatus(PathRules::Join(path, name));
+    EntryType type = EntryType::Other;
+    if (status && S_ISREG(status->st_mode)) type = EntryType::File;
+    if (status && S_ISDIR(status->st_mode)) type = EntryType::Folder;
+    entries.push_back({name, type});
+  }
+  return entries;
+}
+
+bool CopyFile(const std::string& source, const std::string& destination) {
+  CDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (from.Get() < 0) return false;
+  struct stat status {};
+  if (::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                        status.st_mode & 07777));
+  if (to.Get() < 0) return false;
+  if (::fchmod(to.Get(), status.st_mode & 07777) != 0) return false;
+  if (!CopyContents(from.Get(), to.Get(), status.st_size)) return false;
+  return to.Close();
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::optional<int64_t> LastWriteTime(const std::string& path) {
+  auto status = LinkStatus(path);
+  if (!status) return std::nullopt;
+  return static_cast<int64_t>(status->st_mtim.tv_sec);
+}
+
+bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
+  uint32_t date = dosDateTime >> 16;
+  uint32_t time = dosDateTime & 0xFFFF;
+  struct tm local {};
+  local.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
+  local.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
+  local.tm_mday = static_cast<int>(date & 0x1F);
+  local.tm_hour = static_cast<int>((time >> 11) & 0x1F);
+  local.tm_min = static_cast<int>((time >> 5) & 0x3F);
+  local.tm_sec = static_cast<int>(time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  time_t seconds = ::mktime(&local);
+  if (seconds == static_cast<time_t>(-1)) return false;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<LocalTime> ToLocalTime(int64_t secondsSinceEpoch) {
+  time_t seconds = static_cast<time_t>(secondsSinceEpoch);
+  struct tm local {};
+  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon,  local.tm_mday,
+                   local.tm_hour,        local.tm_min, local.tm_sec};
+}
+
+uint32_t FileAttributeWord(const std::string& path) {
+  if (IsFolder(path)) return 0x10;
+  return 0x20;
+}
+
+std::optional<std::string> ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace FileSystem

@@ -1,0 +1,16 @@
+// Conversion of kernel text to UTF-16 little-endian.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace TextCodec {
+
+// UTF-16 code units of the text: UTF-8 is decoded; a byte that is not part of valid UTF-8
+// is read as Windows-1252. The result does not depend on the process locale.
+std::u16string ToUtf16(std::string_view text);
+
+// The same code units as little-endian bytes, without terminator.
+std::string ToUtf16LeBytes(std::string_view text);
+
+}  // namespace TextCodec
