@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CScriptTable;
@@ -22,8 +23,15 @@ class CThemeScript {
   bool WriteFile(const std::string& filePath) const;
 
   CScriptTable* FindChild(const std::string& name) const;
+  // Appends a new top-level table; a name that is taken already gives the table that holds it.
   CScriptTable* AddChild(const std::string& name);
+
+  // The whole script as WriteFile writes it, with "\n" line ends.
+  std::string Text() const;
+  const std::vector<std::unique_ptr<CScriptTable>>& Tables() const { return m_tables; }
 
  private:
   std::vector<std::unique_ptr<CScriptTable>> m_tables;
+  // Keeps lookups constant-time however many top-level tables there are.
+  std::unordered_map<std::string, CScriptTable*> m_index;
 };

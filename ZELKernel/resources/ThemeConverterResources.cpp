@@ -1,0 +1,40 @@
+// The converter's resource step: classifying input resources and copying them into the output.
+#include "input/InputTheme.h"
+#include "kernel/ThemeConverter.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "script/OutputTheme.h"
+#include "theme/ThemeResource.h"
+
+ResourceKindEnum CThemeConverter::ClassifyResource(const CThemeResource& resource) const {
+  std::string key = resource.GetKey();
+  if (std::optional<ResourceKindEnum> fixed = FixedResourceKind(key)) return *fixed;
+  return CountConvTags(key) > 0 ? SkinImage : Unconverted;
+}
+
+bool CThemeConverter::CopyResources() {
+  if (!m_inputTheme || !m_outputTheme) {
+    m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
+    return false;
+  }
+  const int32_t count = m_inputTheme->m_resourceCount;
+  for (int32_t i = 0; i < count; ++i) {
+    const CThemeResource* resource = m_inputTheme->GetResource(i);
+    if (resource == nullptr) {
+      m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
+      return false;
+    }
+    ResourceKindEnum kind = ClassifyResource(*resource);
+    if (kind == SkinColors || kind == Unconverted) continue;
+    std::string subFolder = kind == SkinImage ? PathRules::Child("res") + PathRules::Child("images")
+                                              : m_outputTempSubFolder;
+    std::string destination =
+        m_outputTheme->GetFolder() + subFolder + PathRules::Child(resource->GetFileName());
+    if (!FileSystem::CopyFile(resource->GetPath(), destination)) {
+      m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
+      return false;
+    }
+    m_outputTheme->AddResource(destination)->SetKind(kind);
+  }
+  return true;
+}
