@@ -1,7 +1,9 @@
 // Zips the files that lie directly in the output theme folder into the output package.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kernel/ErrorType.h"
 #include "platform/Export.h"
@@ -24,6 +26,10 @@ class CQThemeCreator {
   std::string GetErrorText() const { return m_error.text; }
 
  private:
+  // The names of the regular files directly in the folder, except the excluded extensions,
+  // in listing order; none when the folder cannot be listed.
+  static std::optional<std::vector<std::string>> PackedFiles(const std::string& folder);
+
   COutputTheme* m_theme = nullptr;
   std::string m_packageName;
   std::string m_compilerPath;

@@ -1,0 +1,142 @@
+// Writes a zip archive through minizip: entries deflated from files, named relative to a base
+// folder.
+#include "package/ArchiveWriter.h"
+
+#include <zip.h>
+
+#include <cstring>
+
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+// One buffer carries every file of the archive; a file is never held in memory whole.
+constexpr size_t kCopyBufferSize = 2048;
+
+bool IsAbsolutePath(std::string_view name) {
+  return !name.empty() && PathRules::IsSeparator(name.front());
+}
+
+std::string WithTrailingSeparator(std::string_view folder) {
+  std::string result(folder);
+  if (!result.empty() && !PathRules::IsSeparator(result.back())) result += PathRules::kSeparator;
+  return result;
+}
+
+std::string BaseFolderFor(const std::string& fullPath, std::optional<std::string_view> given) {
+  if (!given) return PathRules::FolderOf(fullPath) + PathRules::kSeparator;
+  return WithTrailingSeparator(PathRules::NormalizeSeparators(*given));
+}
+
+// MS-DOS time stamps hold the years 1980 to 2107 only; a time outside is kept at the nearer end.
+FileSystem::LocalTime DosRangeTime(std::optional<FileSystem::LocalTime> time) {
+  constexpr FileSystem::LocalTime kFirst = {1980, 0, 1, 0, 0, 0};
+  constexpr FileSystem::LocalTime kLast = {2107, 11, 31, 23, 59, 58};
+  if (!time || time->year < kFirst.year) return kFirst;
+  if (time->year > kLast.year) return kLast;
+  return *time;
+}
+
+FileSystem::LocalTime LocalWriteTime(const std::string& path) {
+  std::optional<int64_t> seconds = FileSystem::LastWriteTime(path);
+  if (!seconds) return DosRangeTime(std::nullopt);
+  return DosRangeTime(FileSystem::ToLocalTime(*seconds));
+}
+
+zip_fileinfo EntryFacts(const std::string& path) {
+  zip_fileinfo info;
+  std::memset(&info, 0, sizeof info);
+  FileSystem::LocalTime time = LocalWriteTime(path);
+  info.tmz_date.tm_year = static_cast<uInt>(time.year);
+  info.tmz_date.tm_mon = static_cast<uInt>(time.month);
+  info.tmz_date.tm_mday = static_cast<uInt>(time.day);
+  info.tmz_date.tm_hour = static_cast<uInt>(time.hour);
+  info.tmz_date.tm_min = static_cast<uInt>(time.minute);
+  info.tmz_date.tm_sec = static_cast<uInt>(time.second);
+  // With the MS-DOS field 0, minizip encodes the fields above.
+  info.dosDate = 0;
+  info.internal_fa = 0;
+  info.external_fa = FileSystem::FileAttributeWord(path);
+  return info;
+}
+
+}  // namespace
+
+CArchiveWriter::~CArchiveWriter() { Close(); }
+
+bool CArchiveWriter::Open(std::string_view path, std::optional<std::string_view> baseFolder,
+                          bool append) {
+  Close();
+  if (path.empty()) return false;
+  std::optional<std::string> fullPath = FileSystem::FullPath(std::string(path));
+  if (!fullPath) return false;
+  bool appending = append && FileSystem::Exists(*fullPath);
+  m_archive =
+      zipOpen(fullPath->c_str(), appending ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
+  if (m_archive == nullptr) return false;
+  m_baseFolder = BaseFolderFor(*fullPath, baseFolder);
+  m_buffer.resize(kCopyBufferSize);
+  return true;
+}
+
+bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
+  if (!IsOpen()) return false;
+  // Such a name would reach outside the base folder, and so would its entry when unpacked.
+  if (!flatten && PathRules::HasDotDotComponent(name)) return false;
+  std::optional<std::string> entryName = EntryNameOf(name, flatten);
+  if (!entryName) return false;
+  std::string filePath = PathRules::NormalizeSeparators(name);
+  if (!IsAbsolutePath(name)) filePath = m_baseFolder + filePath;
+  // Folders open for reading on this platform; only regular files become entries.
+  if (!FileSystem::IsRegularFile(filePath)) return false;
+  CFile file = CFile::OpenForRead(filePath);
+  if (!file.IsOpen()) return false;
+
+  zip_fileinfo facts = EntryFacts(filePath);
+  bool begun = zipOpenNewFileInZip(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
+                                   nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+  bool copied = false;
+  if (begun) {
+    ++m_entryCount;
+    copied = CopyIntoEntry(file);
+  }
+  // Closing the entry finishes its CRC and sizes; an entry that fails there is not complete.
+  bool closed = zipCloseFileInZip(m_archive) == ZIP_OK;
+  return begun && copied && closed;
+}
+
+bool CArchiveWriter::Close() {
+  bool closed = true;
+  if (m_archive != nullptr) closed = zipClose(m_archive, nullptr) == ZIP_OK;
+  m_archive = nullptr;
+  m_baseFolder.clear();
+  m_entryCount = 0;
+  m_byteCount = 0;
+  return closed;
+}
+
+std::optional<std::string> CArchiveWriter::EntryNameOf(std::string_view name, bool flatten) const {
+  if (flatten) return PathRules::FileNameOf(name);
+  std::string entry = PathRules::NormalizeSeparators(name);
+  if (IsAbsolutePath(name)) {
+    if (entry.compare(0, m_baseFolder.size(), m_baseFolder) != 0) return std::nullopt;
+    return entry.substr(m_baseFolder.size());
+  }
+  if (entry.starts_with("./")) entry.erase(0, 2);
+  return entry;
+}
+
+bool CArchiveWriter::CopyIntoEntry(CFile& file) {
+  for (;;) {
+    long got = file.Read(m_buffer.data(), m_buffer.size());
+    // A read error would leave a shortened entry that looks complete.
+    if (got < 0) return false;
+    if (got == 0) return true;
+    m_byteCount += static_cast<uint32_t>(got);
+    if (zipWriteInFileInZip(m_archive, m_buffer.data(), static_cast<unsigned>(got)) != ZIP_OK) {
+      return false;
+    }
+  }
+}

@@ -1,0 +1,47 @@
+// Writes a zip archive through minizip: entries deflated from files, named relative to a base
+// folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFile;
+
+class CArchiveWriter {
+ public:
+  CArchiveWriter() = default;
+  // Closes an open archive; a failure to close is not reported from here.
+  virtual ~CArchiveWriter();
+  CArchiveWriter(const CArchiveWriter&) = delete;
+  CArchiveWriter& operator=(const CArchiveWriter&) = delete;
+
+  // Creates the archive at the path (an existing file is replaced) or, with append and an
+  // existing file, writes a new archive after its bytes. Without a base folder, the folder
+  // of the path is the base folder.
+  bool Open(std::string_view path, std::optional<std::string_view> baseFolder, bool append);
+  // Adds the regular file at base folder + name (or at name when it is absolute) as one
+  // deflated entry. With flatten the entry is named by the bare file name; otherwise by the
+  // name relative to the base folder, with "/" between its parts. A name with a ".."
+  // component, a folder and a link are refused.
+  bool AddFile(std::string_view name, bool flatten);
+  // Writes the central directory; true also when no archive was open.
+  bool Close();
+
+  bool IsOpen() const { return m_archive != nullptr; }
+  const std::string& GetBaseFolder() const { return m_baseFolder; }
+  uint32_t GetEntryCount() const { return m_entryCount; }
+  uint32_t GetByteCount() const { return m_byteCount; }
+
+ private:
+  std::optional<std::string> EntryNameOf(std::string_view name, bool flatten) const;
+  bool CopyIntoEntry(CFile& file);
+
+  void* m_archive = nullptr;  // minizip's zipFile
+  std::string m_baseFolder;
+  uint32_t m_entryCount = 0;
+  uint32_t m_byteCount = 0;
+  std::vector<char> m_buffer;
+};

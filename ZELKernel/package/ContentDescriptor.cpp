@@ -1,0 +1,26 @@
+// A content descriptor document and the ".cdf" file it is written to.
+#include "package/ContentDescriptor.h"
+
+#include "platform/File.h"
+#include "platform/PathRules.h"
+
+CContentDescriptor::CContentDescriptor(std::string_view fileBaseName, std::string_view valueText)
+    : CDescriptorElement(fileBaseName, valueText) {}
+
+CContentDescriptor::~CContentDescriptor() = default;
+
+std::string CContentDescriptor::FileBytes() const {
+  std::string bytes("\xFF\xFE", 2);
+  for (const auto& element : GetChildren()) element->Write(bytes, 0);
+  return bytes;
+}
+
+bool CContentDescriptor::WriteFile(const std::string& folder) const {
+  std::string path = folder + PathRules::Child(GetName() + ".cdf");
+  // Built whole first, so the file is written in one piece and a short write is noticed.
+  std::string bytes = FileBytes();
+  CFile file = CFile::CreateForWrite(path);
+  if (!file.IsOpen()) return false;
+  bool written = file.Write(bytes);
+  return file.Close() && written;
+}

@@ -1,0 +1,102 @@
+// The converter step that gives each content file its final name and writes the resource
+// descriptors and the theme descriptor.
+#include "kernel/ThemeConverter.h"
+#include "package/ContentDescriptor.h"
+#include "package/DescriptorTables.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "script/OutputTheme.h"
+#include "theme/ThemeResource.h"
+
+namespace {
+
+// Skin images are inside the compiled skin; unconverted files stay behind.
+bool GetsDescriptor(int32_t kind) { return kind != Unconverted && kind != SkinImage; }
+
+void AddResourceElements(CContentDescriptor& descriptor, const ResourceDescriptorValues& values,
+                         const std::string& networkUrl) {
+  CDescriptorElement* top = descriptor.AddChild("content-descriptor", "");
+  CDescriptorElement* data = top->AddChild("content-data", "");
+  data->AddChild("content-uri", values.uri);
+  data->AddChild("content-name", values.displayName);
+  data->AddChild("content-mime-type", values.mimeType);
+  data->AddChild("content-storage-mime-type", values.mimeType);
+  CDescriptorElement* attributes = top->AddChild("content-attributes", "");
+  attributes->AddChild("content-categories", values.categories);
+  attributes->AddChild("content-preferred-url", values.contentFileName);
+  attributes->AddChild("content-network-url", networkUrl);
+  attributes->AddChild("content-related-uris", values.relatedThemeUri);
+  if (!values.usageWord.empty()) attributes->AddChild("content-usage", values.usageWord);
+  attributes->AddChild("content-browsable", "false");
+}
+
+}  // namespace
+
+bool CThemeConverter::WriteContentDescriptors() {
+  if (!m_outputTheme) {
+    m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
+    return false;
+  }
+  for (int32_t index = 0; index < m_outputTheme->m_resourceCount; ++index) {
+    const CThemeResource* resource = m_outputTheme->GetResource(index);
+    if (resource == nullptr) {
+      m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
+      return false;
+    }
+    if (!GetsDescriptor(resource->GetKind())) continue;
+    if (!WriteResourceDescriptor(*resource)) return false;
+  }
+  return WriteThemeDescriptor();
+}
+
+bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
+  const COutputTheme& theme = *m_outputTheme;
+  ResourceDescriptorValues values =
+      DescribeResource(resource.GetKind(), resource.GetPath(), theme.GetThemeKind(),
+                       theme.GetTitle(), theme.GetFileBaseName());
+  // The compiled skin is not staged; it stays in the theme folder under its own name.
+  bool copied = CopyResourceFile(resource, values.uri, values.extension);
+  if (!copied && resource.GetKind() != CompiledSkin) {
+    m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
+  }
+  CContentDescriptor descriptor(values.uri, "");
+  if (!values.uri.empty()) m_outputTheme->AppendRelatedUri(values.uri);
+  AddResourceElements(descriptor, values, theme.GetUrl());
+  if (!descriptor.WriteFile(theme.GetFolder())) {
+    m_error.Set(ErrorResourceCdfNotCreated, MessageKey::CdfCouldNotBeCreated);
+    return false;
+  }
+  return true;
+}
+
+bool CThemeConverter::CopyResourceFile(const CThemeResource& resource, const std::string& uri,
+                                       const std::string& extension) {
+  std::string source =
+      m_qThemeFolder + m_outputTempSubFolder + PathRules::Child(resource.GetFileName());
+  std::string destination = m_qThemeFolder + PathRules::Child(uri + extension);
+  return FileSystem::CopyFile(source, destination);
+}
+
+bool CThemeConverter::WriteThemeDescriptor() {
+  COutputTheme& theme = *m_outputTheme;
+  ThemeDescriptorValues values =
+      ThemeValuesOfThemeKind(theme.GetThemeKind(), theme.GetFileBaseName());
+  CContentDescriptor descriptor(theme.GetPackageName(), "");
+  CDescriptorElement* top = descriptor.AddChild("content-descriptor", "");
+  CDescriptorElement* data = top->AddChild("content-data", "");
+  data->AddChild("content-uri", values.themeUri);
+  data->AddChild("content-name", theme.GetTitle());
+  data->AddChild("content-mime-type", kThemeMimeType);
+  data->AddChild("content-storage-mime-type", kThemeMimeType);
+  CDescriptorElement* attributes = top->AddChild("content-attributes", "");
+  attributes->AddChild("content-categories", values.categories);
+  attributes->AddChild("content-network-url", theme.GetUrl());
+  theme.MoveSkinUriFirst();
+  attributes->AddChild("content-related-uris", theme.GetRelatedUris());
+  attributes->AddChild("content-browsable", values.browsable);
+  if (!descriptor.WriteFile(theme.GetFolder())) {
+    m_error.Set(ErrorThemeCdfNotCreated, MessageKey::CdfCouldNotBeCreated);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,19 @@
+// The converter step that zips the output theme folder into the output package.
+#include "kernel/ThemeConverter.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "script/OutputTheme.h"
+
+bool CThemeConverter::CreatePackage() {
+  if (!m_outputTheme) {
+    m_error.Set(ErrorPackageNotCreated, MessageKey::PackageNotCreated);
+    return false;
+  }
+  // The compiler is taken from the current folder; without it the package is not made.
+  std::optional<std::string> current = FileSystem::CurrentFolder();
+  m_packageCreator.SetCompilerPath(current ? *current + PathRules::Child("themec.exe") : "");
+  if (m_packageCreator.MakePackage(*m_outputTheme)) return true;
+  m_error.id = m_packageCreator.GetErrorId();
+  m_error.text = m_packageCreator.GetErrorText();
+  return false;
+}
