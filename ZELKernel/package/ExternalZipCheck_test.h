@@ -1,0 +1,113 @@
+// Opens archives with readers that share no code with ours: Info-ZIP unzip and Python's zipfile.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace ExternalZipCheck {
+
+struct Entry {
+  std::string name;  // raw bytes of the stored name
+  std::string bytes;
+  int method = -1;
+  uint32_t externalAttributes = 0;
+  uint32_t internalAttributes = 0;
+  std::vector<int> dateTime;  // year, month (1 to 12), day, hour, minute, second
+  std::string extra;
+  std::string comment;
+};
+
+struct Archive {
+  bool opened = false;
+  bool crcsGood = false;  // zipfile.testzip found no bad entry
+  std::string comment;
+  std::vector<Entry> entries;
+};
+
+inline std::string Quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+inline std::string RunAndRead(const std::string& command, int& status) {
+  struct ClosePipe {
+    void operator()(FILE* pipe) const { ::pclose(pipe); }
+  };
+  std::string output;
+  FILE* raw = ::popen(command.c_str(), "r");
+  if (raw == nullptr) {
+    status = -1;
+    return output;
+  }
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, raw)) > 0) output.append(buffer, got);
+  status = ::pclose(raw);
+  return output;
+}
+
+// The exit status of "unzip -t": 0 when every entry tested fine.
+inline int UnzipTestStatus(const std::string& path) {
+  int status = std::system(("unzip -tqq " + Quoted(path) + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// Every entry as Python's zipfile reads it, in central-directory order.
+inline Archive ReadWithPython(const std::string& path) {
+  static const char* kScript =
+      "import sys, zipfile, json\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "def raw(i):\n"
+      "    return i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+      "out = {'bad': z.testzip(), 'comment': z.comment.hex(), 'entries': [\n"
+      "    {'name': raw(i).hex(), 'method': i.compress_type, 'external': i.external_attr,\n"
+      "     'internal': i.internal_attr, 'date': list(i.date_time), 'extra': i.extra.hex(),\n"
+      "     'comment': i.comment.hex(), 'data': z.read(i).hex()} for i in z.infolist()]}\n"
+      "print(json.dumps(out))\n";
+  int status = 0;
+  std::string output =
+      RunAndRead("python3 -c " + Quoted(kScript) + " " + Quoted(path) + " 2>/dev/null", status);
+  Archive archive;
+  if (status != 0) return archive;
+  nlohmann::json parsed = nlohmann::json::parse(output, nullptr, false);
+  if (parsed.is_discarded()) return archive;
+  archive.opened = true;
+  archive.crcsGood = parsed["bad"].is_null();
+  archive.comment = FromHex(parsed["comment"].get<std::string>());
+  for (const auto& item : parsed["entries"]) {
+    Entry entry;
+    entry.name = FromHex(item["name"].get<std::string>());
+    entry.bytes = FromHex(item["data"].get<std::string>());
+    entry.method = item["method"].get<int>();
+    entry.externalAttributes = item["external"].get<uint32_t>();
+    entry.internalAttributes = item["internal"].get<uint32_t>();
+    entry.dateTime = item["date"].get<std::vector<int>>();
+    entry.extra = FromHex(item["extra"].get<std::string>());
+    entry.comment = FromHex(item["comment"].get<std::string>());
+    archive.entries.push_back(std::move(entry));
+  }
+  return archive;
+}
+
+}  // namespace ExternalZipCheck
