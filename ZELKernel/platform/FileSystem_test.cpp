@@ -1,0 +1,437 @@
+// Tests of folders, existence tests, copies, removal and file times on the real file system.
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PathRules.h"
+#include "testing/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::perms PermissionsOf(const std::string& path) {
+  return fs::symlink_status(path).permissions() & fs::perms::mask;
+}
+
+// Puts the current folder back when the test leaves it.
+class CCurrentFolderGuard {
+ public:
+  CCurrentFolderGuard() : m_saved(fs::current_path()) {}
+  ~CCurrentFolderGuard() { fs::current_path(m_saved); }
+  CCurrentFolderGuard(const CCurrentFolderGuard&) = delete;
+  CCurrentFolderGuard& operator=(const CCurrentFolderGuard&) = delete;
+
+ private:
+  fs::path m_saved;
+};
+
+// Sets the process file-creation mask for the length of a test.
+class CUmaskGuard {
+ public:
+  explicit CUmaskGuard(mode_t mask) : m_saved(::umask(mask)) {}
+  ~CUmaskGuard() { ::umask(m_saved); }
+  CUmaskGuard(const CUmaskGuard&) = delete;
+  CUmaskGuard& operator=(const CUmaskGuard&) = delete;
+
+ private:
+  mode_t m_saved;
+};
+
+// Selects a time zone for the length of a test; the C library reads TZ again in std::mktime.
+class CTimeZoneGuard {
+ public:
+  explicit CTimeZoneGuard(const std::string& zone) {
+    if (const char* old = std::getenv("TZ")) m_saved = old;
+    ::setenv("TZ", zone.c_str(), 1);
+    Reload();
+  }
+  ~CTimeZoneGuard() {
+    if (m_saved) {
+      ::setenv("TZ", m_saved->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    Reload();
+  }
+  CTimeZoneGuard(const CTimeZoneGuard&) = delete;
+  CTimeZoneGuard& operator=(const CTimeZoneGuard&) = delete;
+
+ private:
+  static void Reload() {
+    std::tm probe{};
+    probe.tm_year = 100;
+    probe.tm_mday = 1;
+    probe.tm_isdst = -1;
+    std::mktime(&probe);
+  }
+  std::optional<std::string> m_saved;
+};
+
+uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(month) << 5) |
+                  static_cast<uint32_t>(day);
+  uint32_t time = (static_cast<uint32_t>(hour) << 11) | (static_cast<uint32_t>(minute) << 5) |
+                  static_cast<uint32_t>(second / 2);
+  return (date << 16) | time;
+}
+
+// --- existence and type tests ---
+
+struct KindCase {
+  std::string name;
+  bool exists;
+  bool folder;
+  bool regularFile;
+  bool link;
+};
+
+TEST(FileSystem, TypeTestsNeverFollowALink) {
+  CTempFolder temp;
+  temp.WriteFile("file.txt", "x");
+  fs::create_directory(temp / "folder");
+  fs::create_directory_symlink(temp / "folder", temp / "link-to-folder");
+  fs::create_symlink(temp / "file.txt", temp / "link-to-file");
+  fs::create_symlink(temp / "nothing", temp / "dangling");
+  const std::vector<KindCase> cases = {
+      {"file.txt", true, false, true, false},       {"folder", true, true, false, false},
+      {"link-to-folder", true, false, false, true}, {"link-to-file", true, false, false, true},
+      {"dangling", true, false, false, true},       {"missing", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    std::string path = temp / c.name;
+    EXPECT_EQ(FileSystem::Exists(path), c.exists) << c.name;
+    EXPECT_EQ(FileSystem::IsFolder(path), c.folder) << c.name;
+    EXPECT_EQ(FileSystem::IsRegularFile(path), c.regularFile) << c.name;
+    EXPECT_EQ(FileSystem::IsSymbolicLink(path), c.link) << c.name;
+  }
+  EXPECT_FALSE(FileSystem::Exists(""));
+  EXPECT_FALSE(FileSystem::IsFolder(""));
+}
+
+TEST(FileSystem, OwnFoldersBelongToTheCurrentUser) {
+  CTempFolder temp;
+  EXPECT_TRUE(FileSystem::IsOwnedByCurrentUser(temp.Path()));
+  EXPECT_FALSE(FileSystem::IsOwnedByCurrentUser(temp / "missing"));
+}
+
+// --- folder creation ---
+
+TEST(FileSystem, CreateFolderMakesOneLevelOnly) {
+  CTempFolder temp;
+  EXPECT_TRUE(FileSystem::CreateFolder(temp / "one"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "one"));
+  EXPECT_FALSE(FileSystem::CreateFolder(temp / "one")) << "an existing folder is not created again";
+  EXPECT_FALSE(FileSystem::CreateFolder(temp / "missing/two"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "missing"));
+  EXPECT_FALSE(FileSystem::CreateFolder(""));
+}
+
+TEST(FileSystem, CreateFolderPathMakesEveryMissingParent) {
+  CTempFolder temp;
+  std::string deep = temp / "a/b/c/d";
+  EXPECT_TRUE(FileSystem::CreateFolderPath(deep));
+  EXPECT_TRUE(FileSystem::IsFolder(deep));
+  EXPECT_TRUE(FileSystem::CreateFolderPath(deep)) << "an existing folder path is fine";
+  EXPECT_TRUE(FileSystem::CreateFolderPath(temp / "a/b/e/"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "a/b/e"));
+}
+
+TEST(FileSystem, CreateFolderPathFailsOnAFileInTheWay) {
+  CTempFolder temp;
+  temp.WriteFile("a/file", "x");
+  EXPECT_FALSE(FileSystem::CreateFolderPath(temp / "a/file"));
+  EXPECT_FALSE(FileSystem::CreateFolderPath(temp / "a/file/below"));
+  EXPECT_TRUE(FileSystem::IsRegularFile(temp / "a/file"));
+}
+
+TEST(FileSystem, CreatePrivateFolderIsForTheOwnerOnlyWhateverTheMask) {
+  CTempFolder temp;
+  CUmaskGuard mask(0);
+  ASSERT_TRUE(FileSystem::CreatePrivateFolder(temp / "private"));
+  EXPECT_EQ(PermissionsOf(temp / "private"), fs::perms::owner_all);
+  ASSERT_TRUE(FileSystem::CreateFolder(temp / "shared"));
+  EXPECT_EQ(PermissionsOf(temp / "shared"), fs::perms::all) << "plain folders follow the mask";
+  EXPECT_FALSE(FileSystem::CreatePrivateFolder(temp / "private"));
+}
+
+// --- folder listing ---
+
+TEST(FileSystem, ListFolderGivesNamesAndTypesWithoutDotEntries) {
+  CTempFolder temp;
+  temp.WriteFile("list/file.txt", "x");
+  temp.WriteFile("list/.hidden", "x");
+  fs::create_directory(temp / "list/sub");
+  fs::create_directory_symlink(temp / "list/sub", temp / "list/link-to-folder");
+  fs::create_symlink(temp / "list/file.txt", temp / "list/link-to-file");
+  auto entries = FileSystem::ListFolder(temp / "list");
+  ASSERT_TRUE(entries.has_value());
+  std::sort(entries->begin(), entries->end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  const std::vector<std::pair<std::string, FileSystem::EntryType>> expected = {
+      {".hidden", FileSystem::EntryType::File},
+      {"file.txt", FileSystem::EntryType::File},
+      {"link-to-file", FileSystem::EntryType::Other},
+      {"link-to-folder", FileSystem::EntryType::Other},
+      {"sub", FileSystem::EntryType::Folder},
+  };
+  ASSERT_EQ(entries->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((*entries)[i].name, expected[i].first);
+    EXPECT_EQ((*entries)[i].type, expected[i].second) << expected[i].first;
+  }
+}
+
+TEST(FileSystem, ListFolderOfAnEmptyFolderIsEmptyAndOfNothingIsNone) {
+  CTempFolder temp;
+  fs::create_directory(temp / "empty");
+  temp.WriteFile("file", "x");
+  auto empty = FileSystem::ListFolder(temp / "empty");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(FileSystem::ListFolder(temp / "missing").has_value());
+  EXPECT_FALSE(FileSystem::ListFolder(temp / "file").has_value());
+}
+
+// --- copies ---
+
+TEST(FileSystem, CopyFileCopiesEveryByte) {
+  CTempFolder temp;
+  std::string big;
+  for (int i = 0; i < 700001; ++i) big.push_back(static_cast<char>((i * 7 + i / 251) & 0xFF));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""}, {"small", "abc\r\n\0def"}, {"big", big}};
+  for (const auto& [name, bytes] : cases) {
+    std::string source = temp.WriteFile(name + ".src", bytes);
+    EXPECT_TRUE(FileSystem::CopyFile(source, temp / (name + ".dst"))) << name;
+    EXPECT_EQ(ReadFileBytes(temp / (name + ".dst")), bytes) << name;
+    EXPECT_EQ(ReadFileBytes(source), bytes) << name;
+  }
+}
+
+TEST(FileSystem, CopyFileReplacesALongerFileWithoutAsking) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("new.txt", "short");
+  std::string destination = temp.WriteFile("old.txt", "a much longer old content");
+  EXPECT_TRUE(FileSystem::CopyFile(source, destination));
+  EXPECT_EQ(ReadFileBytes(destination), "short");
+}
+
+TEST(FileSystem, CopyFileKeepsTheExecutableBit) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("themec.exe", "#!/bin/sh\nexit 0\n");
+  fs::permissions(source, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  std::string fresh = temp / "fresh.exe";
+  std::string replaced = temp.WriteFile("replaced.exe", "old");
+  fs::permissions(replaced, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(FileSystem::CopyFile(source, fresh));
+  ASSERT_TRUE(FileSystem::CopyFile(source, replaced));
+  EXPECT_EQ(PermissionsOf(fresh), PermissionsOf(source));
+  EXPECT_EQ(PermissionsOf(replaced), PermissionsOf(source));
+  EXPECT_EQ(ReadFileBytes(replaced), "#!/bin/sh\nexit 0\n");
+}
+
+TEST(FileSystem, CopyFileRefusesALinkAtTheDestinationAndLeavesItsTargetAlone) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("source.txt", "planted");
+  std::string target = temp.WriteFile("outside/target.txt", "keep me");
+  fs::create_symlink(target, temp / "link.txt");
+  fs::create_symlink(temp / "outside/not-yet", temp / "dangling.txt");
+  EXPECT_FALSE(FileSystem::CopyFile(source, temp / "link.txt"));
+  EXPECT_FALSE(FileSystem::CopyFile(source, temp / "dangling.txt"));
+  EXPECT_EQ(ReadFileBytes(target), "keep me");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "outside/not-yet")));
+  EXPECT_TRUE(FileSystem::IsSymbolicLink(temp / "link.txt"));
+}
+
+TEST(FileSystem, CopyFileFailsWithoutARegularSource) {
+  CTempFolder temp;
+  fs::create_directory(temp / "folder");
+  EXPECT_FALSE(FileSystem::CopyFile(temp / "missing", temp / "a"));
+  EXPECT_FALSE(FileSystem::CopyFile(temp / "folder", temp / "b"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "a"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "b"));
+}
+
+TEST(FileSystem, CopyFileOntoItselfLeavesTheFileWhole) {
+  CTempFolder temp;
+  std::string file = temp.WriteFile("dir/same.txt", "precious");
+  const std::vector<std::string> spellings = {file, temp / "dir/./same.txt",
+                                              temp / "dir/../dir/same.txt"};
+  for (const auto& destination : spellings) {
+    EXPECT_FALSE(FileSystem::CopyFile(file, destination)) << destination;
+    EXPECT_EQ(ReadFileBytes(file), "precious") << destination;
+  }
+}
+
+// --- removal ---
+
+TEST(FileSystem, RemoveTreeRemovesEverythingBelow) {
+  CTempFolder temp;
+  temp.WriteFile("tree/a.txt", "a");
+  temp.WriteFile("tree/sub/b.txt", "b");
+  temp.WriteFile("tree/sub/deeper/c.txt", "c");
+  fs::create_directory(temp / "tree/empty");
+  FileSystem::RemoveTree(temp / "tree");
+  EXPECT_FALSE(fs::exists(temp / "tree"));
+  EXPECT_TRUE(fs::exists(temp.Path()));
+}
+
+TEST(FileSystem, RemoveTreeNeverFollowsALink) {
+  CTempFolder temp;
+  std::string outsideFile = temp.WriteFile("outside/keep.txt", "keep");
+  std::string outsideSingle = temp.WriteFile("single.txt", "keep too");
+  temp.WriteFile("tree/own.txt", "own");
+  fs::create_directory_symlink(temp / "outside", temp / "tree/link-to-outside");
+  fs::create_symlink(outsideSingle, temp / "tree/link-to-file");
+  FileSystem::RemoveTree(temp / "tree");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "tree")));
+  EXPECT_EQ(ReadFileBytes(outsideFile), "keep");
+  EXPECT_EQ(ReadFileBytes(outsideSingle), "keep too");
+}
+
+TEST(FileSystem, RemoveTreeOfALinkRemovesOnlyTheLink) {
+  CTempFolder temp;
+  std::string outsideFile = temp.WriteFile("outside/keep.txt", "keep");
+  fs::create_directory_symlink(temp / "outside", temp / "link");
+  FileSystem::RemoveTree(temp / "link");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "link")));
+  EXPECT_EQ(ReadFileBytes(outsideFile), "keep");
+}
+
+TEST(FileSystem, RemoveTreeOfNothingDoesNothing) {
+  CTempFolder temp;
+  FileSystem::RemoveTree(temp / "missing");
+  FileSystem::RemoveTree("");
+  EXPECT_TRUE(fs::is_directory(temp.Path()));
+}
+
+// --- file times ---
+
+struct TimeCase {
+  std::string zone;
+  int year, month, day, hour, minute, second;
+  int64_t utcSeconds;
+};
+
+TEST(FileSystem, DosTimeIsLocalTimeAndRoundTrips) {
+  const std::vector<TimeCase> cases = {
+      {"UTC0", 2020, 2, 29, 23, 59, 58, 1583020798},
+      {"ZET-3", 2020, 2, 29, 23, 59, 58, 1583009998},
+      {"EST5EDT,M3.2.0,M11.1.0", 2021, 7, 1, 12, 0, 0, 1625155200},
+      {"EST5EDT,M3.2.0,M11.1.0", 2021, 1, 15, 8, 30, 10, 1610717410},
+      {"UTC0", 1980, 1, 1, 0, 0, 0, 315532800},
+      {"UTC0", 2107, 12, 31, 23, 59, 58, 4354819198},
+  };
+  for (const auto& c : cases) {
+    CTempFolder temp;
+    CTimeZoneGuard zone(c.zone);
+    std::string file = temp.WriteFile("dated.txt", "x");
+    std::string label = c.zone + " " + std::to_string(c.year) + "-" + std::to_string(c.month) +
+                        "-" + std::to_string(c.day);
+    ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(
+        file, DosDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second)))
+        << label;
+    auto written = FileSystem::LastWriteTime(file);
+    ASSERT_TRUE(written.has_value()) << label;
+    EXPECT_EQ(*written, c.utcSeconds) << label;
+    auto local = FileSystem::ToLocalTime(*written);
+    ASSERT_TRUE(local.has_value()) << label;
+    EXPECT_EQ(local->year, c.year) << label;
+    EXPECT_EQ(local->month, c.month - 1) << label;
+    EXPECT_EQ(local->day, c.day) << label;
+    EXPECT_EQ(local->hour, c.hour) << label;
+    EXPECT_EQ(local->minute, c.minute) << label;
+    EXPECT_EQ(local->second, c.second) << label;
+  }
+}
+
+TEST(FileSystem, FileTimesOfNothingAreNone) {
+  CTempFolder temp;
+  EXPECT_FALSE(FileSystem::LastWriteTime(temp / "missing").has_value());
+  EXPECT_FALSE(
+      FileSystem::SetLastWriteTimeFromDos(temp / "missing", DosDateTime(2000, 1, 1, 0, 0, 0)));
+  EXPECT_FALSE(FileSystem::Exists(temp / "missing"));
+}
+
+TEST(FileSystem, FileAttributeWordTellsFilesFromFolders) {
+  CTempFolder temp;
+  std::string file = temp.WriteFile("file.txt", "x");
+  EXPECT_EQ(FileSystem::FileAttributeWord(file), 0x20u);
+  EXPECT_EQ(FileSystem::FileAttributeWord(temp.Path()), 0x10u);
+}
+
+// --- current folder and full paths ---
+
+TEST(FileSystem, CurrentFolderFollowsSetCurrentFolder) {
+  CTempFolder temp;
+  CCurrentFolderGuard guard;
+  fs::create_directory(temp / "here");
+  ASSERT_TRUE(FileSystem::SetCurrentFolder(temp / "here"));
+  auto current = FileSystem::CurrentFolder();
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(*current, fs::canonical(temp / "here").string());
+  EXPECT_FALSE(FileSystem::SetCurrentFolder(temp / "missing"));
+  EXPECT_FALSE(FileSystem::SetCurrentFolder(""));
+  EXPECT_EQ(*FileSystem::CurrentFolder(), *current) << "a failed change keeps the folder";
+}
+
+TEST(FileSystem, CurrentFolderHandlesPathsLongerThan255Characters) {
+  CTempFolder temp;
+  CCurrentFolderGuard guard;
+  std::string deep = temp.Path();
+  for (int i = 0; i < 5; ++i) deep += "/" + std::string(90, static_cast<char>('a' + i));
+  ASSERT_TRUE(FileSystem::CreateFolderPath(deep));
+  std::string canonical = fs::canonical(deep).string();
+  ASSERT_GT(canonical.size(), 255u);
+  ASSERT_TRUE(FileSystem::SetCurrentFolder(deep));
+  EXPECT_EQ(FileSystem::CurrentFolder(), canonical);
+  EXPECT_EQ(FileSystem::FullPath("x.zip"), canonical + "/x.zip");
+}
+
+TEST(FileSystem, FullPathResolvesRelativeDotAndDotDot) {
+  CTempFolder temp;
+  CCurrentFolderGuard guard;
+  fs::create_directories(temp / "base/work");
+  ASSERT_TRUE(FileSystem::SetCurrentFolder(temp / "base/work"));
+  std::string work = *FileSystem::CurrentFolder();
+  std::string base = PathRules::FolderOf(work);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a.zip", work + "/a.zip"},
+      {"./a.zip", work + "/a.zip"},
+      {"sub/../a.zip", work + "/a.zip"},
+      {"../a.zip", base + "/a.zip"},
+      {"..", base},
+      {".", work},
+      {"missing/deeper/x", work + "/missing/deeper/x"},
+      {"/abs/./b/../c", "/abs/c"},
+      {"/..", "/"},
+      {"/", "/"},
+      {"//a//b", "/a/b"},
+      {"out/", work + "/out/"},
+  };
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(FileSystem::FullPath(path), expected) << "path \"" << path << "\"";
+  }
+  EXPECT_FALSE(FileSystem::FullPath("").has_value());
+}
+
+TEST(FileSystem, ExecutablePathNamesThisTestProgram) {
+  auto path = FileSystem::ExecutablePath();
+  ASSERT_TRUE(path.has_value());
+  EXPECT_TRUE(PathRules::IsSeparator(path->front())) << *path;
+  EXPECT_TRUE(FileSystem::IsRegularFile(*path)) << *path;
+  EXPECT_EQ(PathRules::FileNameOf(*path), "ZELKernel_platform_tests");
+}
+
+}  // namespace
