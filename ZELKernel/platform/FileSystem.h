@@ -43,7 +43,8 @@ struct FolderEntry {
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
 
 // Copies a file, replacing the destination without asking and keeping the permission bits.
-// A symbolic link at the destination is never followed: the copy fails instead.
+// A symbolic link at the destination is never followed: the copy fails instead. A copy onto
+// the source itself (under any spelling of its path) fails and leaves the file untouched.
 bool CopyFile(const std::string& source, const std::string& destination);
 
 // Removes the path and everything below it; links are removed, never followed.

@@ -175,9 +175,14 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   if (from.Get() < 0) return false;
   struct stat status {};
   if (::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+  // Emptied only once it is known not to be the source itself, which truncating would destroy.
+  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                         status.st_mode & 07777));
   if (to.Get() < 0) return false;
+  struct stat target {};
+  if (::fstat(to.Get(), &target) != 0) return false;
+  if (target.st_dev == status.st_dev && target.st_ino == status.st_ino) return false;
+  if (::ftruncate(to.Get(), 0) != 0) return false;
   if (::fchmod(to.Get(), status.st_mode & 07777) != 0) return false;
   if (!CopyContents(from.Get(), to.Get(), status.st_size)) return false;
   return to.Close();
