@@ -83,12 +83,11 @@ class ConversionTest : public ::testing::Test {
   // resource that no tag names.
   std::string MakePackage(std::vector<ZipFixtureEntry> extra = {},
                           std::vector<std::pair<std::string, std::string>> extraResources = {}) {
-    std::vector<std::pair<std::string, std::string>> resources = {
-        {"text_colors", "skin.col"},
-        {"Idle_Wallpaper", "wall.jpg"},
-        {"idle_background", "bg.png"},
-        {"menu_icon", "icons/mail.png"},
-        {"unknown_key", "other.bin"}};
+    std::vector<std::pair<std::string, std::string>> resources = {{"text_colors", "skin.col"},
+                                                                  {"Idle_Wallpaper", "wall.jpg"},
+                                                                  {"idle_background", "bg.png"},
+                                                                  {"menu_icon", "icons/mail.png"},
+                                                                  {"unknown_key", "other.bin"}};
     resources.insert(resources.end(), extraResources.begin(), extraResources.end());
     std::vector<ZipFixtureEntry> entries = {{"config.spc", ConfigSpc(resources)},
                                             {"skin.col", kSkinScheme},
@@ -291,9 +290,9 @@ TEST_F(ConversionTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
   CThemeConverter converter;
   Convert(converter, MakePackage());
   std::string folder = base + "/ZEL-Temp/QTheme";
-  EXPECT_EQ(ReadFileBytes(base + "/ZEL_log.txt"),
-            "cwd=" + folder + "\narg=-o\narg=" + folder + "/mybluetheme-skin.bar\narg=" + folder +
-                "/theme.lua\nto stderr\n");
+  EXPECT_EQ(ReadFileBytes(base + "/ZEL_log.txt"), "cwd=" + folder + "\narg=-o\narg=" + folder +
+                                                      "/mybluetheme-skin.bar\narg=" + folder +
+                                                      "/theme.lua\nto stderr\n");
   EXPECT_TRUE(fs::exists(folder + "/mybluetheme-skin.bar"));
 }
 

@@ -13,9 +13,10 @@ TEST(OutputTheme, ThemeKindComesFromTheExactTypeWord) {
   struct Case {
     std::string word;
     int32_t kind;
-  } steps[] = {{"", kThemeKindUnset},      {"Standard", kThemeKindUnset}, {"standard", 1},
-               {"standard ", 1},           {"normal", 0},                 {"NORMAL", 0},
-               {"standard", 1},            {"other", 1}};
+  } steps[] = {{"", kThemeKindUnset}, {"Standard", kThemeKindUnset},
+               {"standard", 1},       {"standard ", 1},
+               {"normal", 0},         {"NORMAL", 0},
+               {"standard", 1},       {"other", 1}};
   for (const auto& step : steps) {
     theme.SetThemeKind(step.word);
     EXPECT_EQ(theme.GetThemeKind(), step.kind) << "after '" << step.word << "'";
@@ -34,7 +35,9 @@ TEST(OutputTheme, FileBaseNameDropsSpacesAndBadCharactersAndLowersAsciiLetters) 
       {"tab\there", "tabhere"},
       {"x/y*z?\"<>|w", "xyzw"},
       {std::string("nul\0byte", 8), "nulbyte"},
-      {"\x01\x1f" "ctl", "ctl"},
+      {"\x01\x1f"
+       "ctl",
+       "ctl"},
       {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},
       {"Caf\xC9", "caf\xC9"},
       {"Dots.And-Dash_Under", "dots.and-dash_under"},

@@ -26,7 +26,11 @@ TEST(ScriptField, ImageReferenceEscapesEveryByteThatCouldBreakTheString) {
       {"backslash", "a\\b.png", R"(Image.from("./res/images/a\\b.png"))"},
       {"line feed", "a\nb", R"(Image.from("./res/images/a\nb"))"},
       {"carriage return", "a\rb", R"(Image.from("./res/images/a\rb"))"},
-      {"nul before a digit", std::string("a\0" "1", 3), R"(Image.from("./res/images/a\0001"))"},
+      {"nul before a digit",
+       std::string("a\0"
+                   "1",
+                   3),
+       R"(Image.from("./res/images/a\0001"))"},
       {"tab", "a\tb", R"(Image.from("./res/images/a\009b"))"},
       {"escape and delete", "\x1b\x7f", R"(Image.from("./res/images/\027\127"))"},
       {"code injection", "x\"); os.exit(1) --",

@@ -8,9 +8,9 @@ TEST(ScriptNode, OnlyLowercaseAToZNamesAField) {
     std::string piece;
     bool field;
   } cases[] = {
-      {"pic", true},  {"a", true},     {"z9", true},     {"Sub", false},   {"Image", false},
-      {"9pic", false}, {"_pic", false}, {"", false},      {"\xC3\xA9t", false}, {"{x", false},
-      {"`x", false},  {"-x", false},
+      {"pic", true},        {"a", true},     {"z9", true},    {"Sub", false},
+      {"Image", false},     {"9pic", false}, {"_pic", false}, {"", false},
+      {"\xC3\xA9t", false}, {"{x", false},   {"`x", false},   {"-x", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CScriptNode::NamesField(c.piece), c.field) << "piece '" << c.piece << "'";

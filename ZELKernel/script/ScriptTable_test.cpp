@@ -58,8 +58,15 @@ TEST(ScriptTable, SetValueThatReachesNoFieldChangesNothing) {
   sub->AddChild("col", CScriptTable::ChildType::Field);
   struct Case {
     std::string rest;
-  } cases[] = {{""}, {"."}, {"missing"}, {"Sub"}, {"Sub.Image"}, {"Sub.col.deeper"},
-               {"Sub.col.Image.Image"}, {"Sub.col.Image.x"}, {"Sub.missing"}};
+  } cases[] = {{""},
+               {"."},
+               {"missing"},
+               {"Sub"},
+               {"Sub.Image"},
+               {"Sub.col.deeper"},
+               {"Sub.col.Image.Image"},
+               {"Sub.col.Image.x"},
+               {"Sub.missing"}};
   for (const auto& c : cases) {
     EXPECT_FALSE(table.SetValue(c.rest, "1,2,3")) << "rest '" << c.rest << "'";
   }

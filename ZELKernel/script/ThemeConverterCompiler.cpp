@@ -58,10 +58,11 @@ bool CopyTool(const std::string& fromFolder, const std::string& toFolder, const 
 bool CThemeConverter::CopyCompilerTools() {
   std::optional<std::string> toolFolder = FileSystem::CurrentFolder();
   std::optional<std::string> outputFolder = OutputFolderOf(m_outputTheme.get());
-  bool copied = toolFolder && outputFolder &&
-                (FileSystem::IsFolder(*outputFolder) || FileSystem::CreateFolderPath(*outputFolder)) &&
-                CopyTool(*toolFolder, *outputFolder, kCompilerName) &&
-                CopyTool(*toolFolder, *outputFolder, kCompanionName);
+  bool copied =
+      toolFolder && outputFolder &&
+      (FileSystem::IsFolder(*outputFolder) || FileSystem::CreateFolderPath(*outputFolder)) &&
+      CopyTool(*toolFolder, *outputFolder, kCompilerName) &&
+      CopyTool(*toolFolder, *outputFolder, kCompanionName);
   if (!copied) m_error.Set(ErrorBarConverterError, MessageKey::BarConverterError);
   return copied;
 }
@@ -82,8 +83,8 @@ bool CThemeConverter::CompileThemeScript() {
   std::string skinPath = *folder + PathRules::Child(m_outputTheme->GetFileBaseName() + "-skin.bar");
   std::string scriptPath = *folder + PathRules::Child("theme.lua");
   // Each path is one argument of its own: spaces or quotes in it cannot split or extend it.
-  std::optional<int> exitCode = Process::RunAndWait(
-      *folder + PathRules::Child(kCompilerName), {"-o", skinPath, scriptPath}, *folder, &log);
+  std::optional<int> exitCode = Process::RunAndWait(*folder + PathRules::Child(kCompilerName),
+                                                    {"-o", skinPath, scriptPath}, *folder, &log);
   log.Close();
   if (!exitCode) {
     m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);

@@ -111,8 +111,8 @@ bool CThemeScript::DeclarePath(const std::string& path) {
   CScriptTable* table = AddChild(declared->topName);
   for (const std::string& name : declared->nodes) {
     bool field = CScriptNode::NamesField(name);
-    CScriptNode* child =
-        table->AddChild(name, field ? CScriptTable::ChildType::Field : CScriptTable::ChildType::Table);
+    CScriptNode* child = table->AddChild(
+        name, field ? CScriptTable::ChildType::Field : CScriptTable::ChildType::Table);
     table = dynamic_cast<CScriptTable*>(child);
     if (table == nullptr) break;
   }

@@ -98,7 +98,8 @@ TEST(ThemeScript, DeclaringAgainAddsNothingAndFirstDeclarationsKeepTheirPlace) {
   script.DeclarePath("T.one.x");
   script.DeclarePath("T.two.y");
   EXPECT_EQ(TableNames(script), (std::vector<std::string>{"T.one", "T.two"}));
-  EXPECT_EQ(Body(script), "T.one = {\nx = ;\nSub = {\nz = ;\n\n};\n\n};\n\nT.two = {\ny = ;\n\n};\n\n")
+  EXPECT_EQ(Body(script),
+            "T.one = {\nx = ;\nSub = {\nz = ;\n\n};\n\n};\n\nT.two = {\ny = ;\n\n};\n\n")
       << "a declared field without a value is written as 'name = ;'";
 }
 
@@ -123,8 +124,9 @@ TEST(ThemeScript, TopLevelNamesAreCaseSensitiveAndCollectTheirNodesInOneBlock) {
 TEST(ThemeScript, OnlyPiecesStartingWithAToZMakeFields) {
   CThemeScript script;
   for (const char* path : {"A.B.9x.v", "A.B._x.v", "A.B.Xx.v", "A.B.xx"}) script.DeclarePath(path);
-  EXPECT_EQ(Body(script),
-            "A.B = {\n9x = {\nv = ;\n\n};\n_x = {\nv = ;\n\n};\nXx = {\nv = ;\n\n};\nxx = ;\n\n};\n\n");
+  EXPECT_EQ(
+      Body(script),
+      "A.B = {\n9x = {\nv = ;\n\n};\n_x = {\nv = ;\n\n};\nXx = {\nv = ;\n\n};\nxx = ;\n\n};\n\n");
 }
 
 TEST(ThemeScript, LaterValueReplacesTheEarlierOne) {
@@ -203,7 +205,9 @@ TEST(ThemeScript, InputTextNeverBecomesScriptCode) {
       {"quote", "x\"); os.exit(3) --"},
       {"backslash", "a\\\"b\\"},
       {"lines", "a\nb\rc\r\n]]"},
-      {"controls", std::string("\0" "12\x01\x1f\x7f", 7)},
+      {"controls", std::string("\0"
+                               "12\x01\x1f\x7f",
+                               7)},
       {"high", "\xC3\xA9\xE9\xFF"},
   };
   CThemeScript script;
@@ -226,8 +230,8 @@ TEST(ThemeScript, InputTextNeverBecomesScriptCode) {
                    "for _, t in ipairs({'B', 'C'}) do for k, v in pairs(A[t]) do\n"
                    "  local f = assert(io.open(arg[1] .. '/' .. t .. '-' .. k, 'wb'))\n"
                    "  f:write(v); f:close() end end\n");
-  ASSERT_EQ(std::system(("lua5.4 '" + (folder / "check.lua") + "' '" + folder.Path() + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("lua5.4 '" + (folder / "check.lua") + "' '" + folder.Path() + "'").c_str()), 0);
   for (const auto& c : cases) {
     EXPECT_EQ(ReadFileBytes(folder / (std::string("B-") + c.field)), "./res/images/" + c.value)
         << c.field;
