@@ -163,13 +163,13 @@ def below(height_at, x0, x1, y1, y0=0):
 
 
 def gear(cx, cy, r, teeth, depth):
-    def distance(x, y):
-        angle = math.atan2(y - cy, x - cx)
-        edge = r + depth * max(-1.0, min(1.0, 2.2 * math.cos(teeth * angle)))
-        return math.hypot(x - cx, y - cy) - edge
-
-    reach = r + depth
-    return Shape(distance, (cx - reach, cy - reach, cx + reach, cy + reach))
+    wheel = circle(cx, cy, r)
+    for tooth in range(teeth):
+        angle = 2 * math.pi * tooth / teeth
+        reach = r + depth - depth * 0.45
+        wheel = wheel | segment(cx, cy, cx + reach * math.cos(angle), cy + reach * math.sin(angle),
+                                depth * 1.5)
+    return wheel
 
 
 def mix(a, b, t):
@@ -676,7 +676,7 @@ def lighthouse_animation():
     for step in range(12):
         canvas = scene.copy()
         angle = math.radians(-70 + 140 * step / 11)
-        reach, spread = 260, math.radians(9)
+        reach, spread = 420, math.radians(9)  # the beam leaves the picture
         tip_a = (46 + reach * math.cos(angle - spread), 114 + reach * math.sin(angle - spread) * 0.35)
         tip_b = (46 + reach * math.cos(angle + spread), 114 + reach * math.sin(angle + spread) * 0.35)
         beam = polygon([(46, 114), tip_a, tip_b])
@@ -825,9 +825,13 @@ def read_description(spc):
 
 
 def read_tag_file(path):
-    """(key, tag) pairs of a tag file, cut the way ZEL's reader cuts them."""
+    return read_tags(path.read_text(encoding="ascii"))
+
+
+def read_tags(text):
+    """(key, tag) pairs of a tag file's text, cut the way ZEL's reader cuts them."""
     pairs = []
-    for line in path.read_text(encoding="ascii").splitlines():
+    for line in text.split("\n"):
         line = line.strip(" \t\n\v\f\r")
         if not line or line.startswith("#"):
             continue
@@ -842,7 +846,7 @@ def read_tag_file(path):
 def colour_number(key):
     digits = ""
     for c in key:
-        if not c.isdigit():
+        if c not in "0123456789":
             break
         digits += c
     return int(digits) if digits else None
