@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/SkinScheme.h"
@@ -47,6 +48,8 @@ class CInputTheme : public CTheme {
 
  private:
   bool ReadSkinScheme();
+  // Line 1 names the scheme; every line from 7 on is one colour.
+  void ReadColorLines(std::string_view text);
 
   SkinScheme m_skinScheme;
   std::string m_descriptionFileName = "config.spc";

@@ -4,7 +4,90 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+bool WriteText(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// Writes with Python's zipfile, or by hand with every size and offset in zip64 fields only.
+constexpr const char* kPythonWriter = R"PY(
+import binascii, struct, sys, zipfile, zlib
+path, mode = sys.argv[1], sys.argv[2]
+args = sys.argv[3:]
+entries = [(binascii.unhexlify(args[i]).decode('utf-8'), binascii.unhexlify(args[i + 1]),
+            int(args[i + 2])) for i in range(0, len(args), 3)]
+DATE, TIME = 0x58B1, 0x53C0  # 2024-05-17 10:30:00
+
+def write_zipfile():
+    with zipfile.ZipFile(path, 'w') as archive:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 5, 17, 10, 30, 0))
+            if name.endswith('/'):
+                info.external_attr = (0o40755 << 16) | 0x10
+                archive.writestr(info, b'')
+                continue
+            info.external_attr = 0o644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED if method == 8 else zipfile.ZIP_STORED
+            with archive.open(info, 'w', force_zip64=(mode == 'local')) as out:
+                out.write(data)
+
+def write_all_fields_zip64():
+    body, directory = b'', b''
+    for name, data, method in entries:
+        raw = name.encode('utf-8')
+        packed = data
+        if method == 8:
+            squeeze = zlib.compressobj(6, zlib.DEFLATED, -15)
+            packed = squeeze.compress(data) + squeeze.flush()
+        crc, offset = zlib.crc32(data), len(body)
+        local_extra = struct.pack('<HHQQ', 1, 16, len(data), len(packed))
+        body += struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, method, TIME, DATE, crc,
+                            0xFFFFFFFF, 0xFFFFFFFF, len(raw), len(local_extra))
+        body += raw + local_extra + packed
+        extra = struct.pack('<HHQQQ', 1, 24, len(data), len(packed), offset)
+        directory += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031E, 45, 0, method, TIME,
+                                 DATE, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(raw), len(extra), 0, 0,
+                                 0, 0o644 << 16, 0xFFFFFFFF)
+        directory += raw + extra
+    end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries),
+                      len(directory), len(body), 0)
+    with open(path, 'wb') as out:
+        out.write(body + directory + end)
+
+write_all_fields_zip64() if mode == 'all' else write_zipfile()
+)PY";
+
+}  // namespace
 
 bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>& entries) {
   zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
@@ -21,8 +104,10 @@ bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>
     info.external_fa = entry.externalAttributes != 0 ? entry.externalAttributes
                                                      : (entry.folder ? 0x10u : 0x20u);
     int method = entry.folder ? 0 : entry.method;
-    if (zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            method, method == 0 ? 0 : Z_DEFAULT_COMPRESSION) != ZIP_OK) {
+    int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
+    if (zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                             method, level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                             nullptr, 0, entry.versionMadeBy, 0) != ZIP_OK) {
       ok = false;
       break;
     }
@@ -60,4 +145,43 @@ std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path) {
   }
   unzClose(zip);
   return result;
+}
+
+bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                         const std::string& options) {
+  namespace fs = std::filesystem;
+  fs::path staging = path + ".staging";
+  std::error_code ignored;
+  fs::remove_all(staging, ignored);
+  fs::create_directories(staging);
+  for (const auto& entry : entries) {
+    fs::path target = staging / entry.name;
+    if (entry.folder || entry.name.back() == '/') {
+      fs::create_directories(target);
+      continue;
+    }
+    fs::create_directories(target.parent_path());
+    if (!WriteText(target.string(), entry.bytes)) return false;
+  }
+  std::string command = "cd " + Quoted(staging.string()) + " && zip -q -r " + options + " " +
+                        Quoted(fs::absolute(path).string()) + " .";
+  bool zipped = std::system(command.c_str()) == 0;
+  fs::remove_all(staging, ignored);
+  return zipped;
+}
+
+bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                        Zip64Marking zip64) {
+  std::string script = path + ".writer.py";
+  if (!WriteText(script, kPythonWriter)) return false;
+  const char* mode = zip64 == Zip64Marking::AllFields      ? "all"
+                     : zip64 == Zip64Marking::LocalHeaders ? "local"
+                                                           : "plain";
+  std::string command = "python3 " + Quoted(script) + " " + Quoted(path) + " " + mode;
+  for (const auto& entry : entries) {
+    command += " " + Hex(entry.name) + " " + Hex(entry.bytes) + " " + std::to_string(entry.method);
+  }
+  bool written = std::system(command.c_str()) == 0;
+  std::remove(script.c_str());
+  return written;
 }

@@ -11,6 +11,7 @@ struct ZipFixtureEntry {
   bool folder = false;               // external attributes 0x10 instead of 0x20
   uint32_t externalAttributes = 0;   // overrides the attribute word when not 0
   int method = 8;                    // 8 deflate, 0 stored
+  uint16_t versionMadeBy = 0;        // "version made by"; 0x03xx marks a Unix writer
 };
 
 // Writes the entries in order; false when the archive cannot be written.
@@ -23,6 +24,22 @@ struct ZipFixtureRead {
   uint32_t externalAttributes = 0;
   uint32_t dosDate = 0;
 };
+
+// Writes the entries' files (and folders) into a staging folder beside the path and packs
+// them with Info-ZIP's `zip -q -r` plus the extra options (e.g. "-fz"); false when zip fails.
+bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                         const std::string& options = "");
+
+// How the archive written by Python marks zip64 sizes.
+enum class Zip64Marking {
+  None,          // Python's zipfile, zip64 only where needed
+  LocalHeaders,  // Python's zipfile with force_zip64: zip64 fields in the local headers
+  AllFields,     // written by hand: every size and offset only in the zip64 extra fields
+};
+
+// Writes the entries with Python (names ending in "/" are folders); false when python fails.
+bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                        Zip64Marking zip64 = Zip64Marking::None);
 
 // Every entry of an archive, in central-directory order; empty when it cannot be read.
 std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path);

@@ -1,0 +1,150 @@
+// Unpacks a zip archive into a folder over minizip, keeping every entry inside that folder.
+#include "input/ArchiveExtractor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "input/ExtractPaths.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+constexpr uint32_t kFolderAttribute = 0x10;
+constexpr size_t kMaxExtraFieldSize = 0xFFFF;
+
+uint32_t Clamp32(uint64_t value) {
+  return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+// A name may not climb out of the target folder, nor start anywhere but inside it.
+bool IsSafeEntryName(const std::string& name) {
+  return !name.empty() && !PathRules::IsAbsoluteName(name) && !PathRules::HasDotDotComponent(name);
+}
+
+// True when a folder on the way from the target folder to the entry is a symbolic link: writing
+// below it would land wherever the link points.
+bool PassesThroughLink(const std::string& targetFolder, const std::string& name) {
+  for (size_t cut = name.find(PathRules::kSeparator); cut != std::string::npos;
+       cut = name.find(PathRules::kSeparator, cut + 1)) {
+    if (FileSystem::IsSymbolicLink(PathRules::Join(targetFolder, name.substr(0, cut)))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CArchiveExtractor::CArchiveExtractor(const std::string& archivePath)
+    : m_stream(FileSystem::FullPath(archivePath).value_or(std::string())) {
+  if (m_stream.Path().empty()) return;
+  m_archive = unzOpen2_64(m_stream.Path().c_str(), m_stream.Functions());
+  if (m_archive == nullptr) return;
+  m_buffer.resize(kCopyBufferSize);
+  m_extraField.resize(kMaxExtraFieldSize);
+  MendZip64Records();
+}
+
+CArchiveExtractor::~CArchiveExtractor() {
+  if (m_archive == nullptr) return;
+  unzCloseCurrentFile(m_archive);
+  unzClose(m_archive);
+}
+
+// minizip walks the directory by record lengths, which the mending leaves alone; once every
+// record is mended, the walk starts again from the first entry.
+void CArchiveExtractor::MendZip64Records() {
+  for (int status = unzGoToFirstFile(m_archive); status == UNZ_OK;
+       status = unzGoToNextFile(m_archive)) {
+    m_stream.MendCentralRecord(unzGetOffset64(m_archive));
+  }
+  unzGoToFirstFile(m_archive);
+}
+
+bool CArchiveExtractor::ExtractAll(const std::string& targetFolder) {
+  if (m_archive == nullptr || targetFolder.empty()) return false;
+  if (!ExtractPaths::CreateFolderPath(targetFolder)) return false;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(m_archive, &global) != UNZ_OK || global.number_entry == 0) return false;
+  if (unzGoToFirstFile(m_archive) != UNZ_OK) return false;
+  do {
+    if (!ExtractEntry(targetFolder)) return false;
+  } while (NextEntry());
+  // A directory that breaks off before its last entry must not pass for a complete package.
+  return m_reachedEnd;
+}
+
+bool CArchiveExtractor::ExtractEntry(const std::string& targetFolder) {
+  ArchiveEntryInfo info;
+  if (!ReadEntryInfo(info)) return false;
+  if (!IsSafeEntryName(info.name)) return false;
+  if (PassesThroughLink(targetFolder, info.name)) return false;
+  std::string destination = PathRules::Join(targetFolder, info.name);
+  if (info.folder) return ExtractPaths::CreateFolderPath(destination);
+  if (!ExtractPaths::CreateParentFolder(destination)) return false;
+  // Only folders and regular files are ever made: a symbolic-link entry (a Unix mode in the
+  // external attributes) lands as a plain file holding the link text.
+  if (!WriteEntryData(destination, info)) return false;
+  ExtractPaths::SetEntryFileTime(destination, info.dosDateTime);
+  return true;
+}
+
+bool CArchiveExtractor::ReadEntryInfo(ArchiveEntryInfo& info) {
+  if (m_archive == nullptr) return false;
+  unz_file_info64 raw{};
+  char name[kNameBufferSize];
+  char comment[kCommentBufferSize];
+  if (unzGetCurrentFileInfo64(m_archive, &raw, name, sizeof name, m_extraField.data(),
+                              m_extraField.size(), comment, sizeof comment) != UNZ_OK) {
+    return false;
+  }
+  // A name cut short by the buffer would name another file.
+  if (raw.size_filename >= sizeof name) return false;
+  std::string storedName(name, strnlen(name, raw.size_filename));
+  info.name = PathRules::NormalizeSeparators(storedName);
+  info.comment.assign(comment, strnlen(comment, std::min<size_t>(raw.size_file_comment, sizeof comment)));
+  info.versionMadeBy = static_cast<uint32_t>(raw.version);
+  info.versionNeeded = static_cast<uint32_t>(raw.version_needed);
+  info.flags = static_cast<uint32_t>(raw.flag);
+  info.compressionMethod = static_cast<uint32_t>(raw.compression_method);
+  info.dosDateTime = static_cast<uint32_t>(raw.dosDate);
+  info.crc32 = static_cast<uint32_t>(raw.crc);
+  info.compressedSize = Clamp32(raw.compressed_size);
+  info.uncompressedSize = Clamp32(raw.uncompressed_size);
+  info.internalAttributes = static_cast<uint32_t>(raw.internal_fa);
+  info.externalAttributes = static_cast<uint32_t>(raw.external_fa);
+  bool endsInSeparator = !storedName.empty() && PathRules::IsSeparator(storedName.back());
+  info.folder = (info.externalAttributes & kFolderAttribute) != 0 || endsInSeparator;
+  return true;
+}
+
+bool CArchiveExtractor::NextEntry() {
+  if (m_archive == nullptr) return false;
+  int status = unzGoToNextFile(m_archive);
+  m_reachedEnd = status == UNZ_END_OF_LIST_OF_FILE;
+  return status == UNZ_OK;
+}
+
+bool CArchiveExtractor::WriteEntryData(const std::string& destination,
+                                       const ArchiveEntryInfo& info) {
+  CFile file = CFile::CreateForWrite(destination);
+  if (!file.IsOpen()) return false;
+  if (unzOpenCurrentFile(m_archive) != UNZ_OK) return false;
+  uint64_t copied = 0;
+  bool ended = CopyCurrentEntry(file, copied);
+  bool closed = file.Close();
+  // minizip checks the CRC-32 only here, and only once the declared size has been read: data
+  // that ends early or does not match its CRC is corrupt and must not be converted.
+  bool sound = unzCloseCurrentFile(m_archive) == UNZ_OK;
+  return ended && closed && sound && copied == info.uncompressedSize;
+}
+
+bool CArchiveExtractor::CopyCurrentEntry(CFile& file, uint64_t& copied) {
+  for (;;) {
+    int got = unzReadCurrentFile(m_archive, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
+    if (got == 0) return true;
+    if (got < 0) return false;
+    if (!file.Write(m_buffer.data(), static_cast<size_t>(got))) return false;
+    copied += static_cast<uint64_t>(got);
+  }
+}

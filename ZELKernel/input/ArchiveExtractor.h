@@ -1,0 +1,69 @@
+// Unpacks a zip archive into a folder, entry by entry, keeping every entry inside that folder.
+#pragma once
+
+#include <unzip.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/ArchiveStream.h"
+
+class CFile;
+
+// The facts about one archive entry.
+struct ArchiveEntryInfo {
+  std::string name;  // as stored, every '\' turned into the platform separator
+  std::string comment;
+  uint32_t versionMadeBy = 0;
+  uint32_t versionNeeded = 0;
+  uint32_t flags = 0;
+  uint32_t compressionMethod = 0;  // 0 stored, 8 deflated
+  uint32_t dosDateTime = 0;        // date in the high 16 bits, time in the low 16 bits
+  uint32_t crc32 = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+  uint32_t internalAttributes = 0;
+  uint32_t externalAttributes = 0;
+  // The MS-DOS folder bit (0x10) is set, or the stored name ends in '/' or '\' (some writers
+  // leave the bit off their folder entries).
+  bool folder = false;
+};
+
+class CArchiveExtractor {
+ public:
+  // Buffer sizes of the stored name (longer names are refused) and of the comment.
+  static constexpr size_t kNameBufferSize = 260;
+  static constexpr size_t kCommentBufferSize = 255;
+  static constexpr size_t kCopyBufferSize = 64 * 1024;
+
+  // Opens the archive at once; on failure every later operation fails.
+  explicit CArchiveExtractor(const std::string& archivePath);
+  ~CArchiveExtractor();
+  CArchiveExtractor(const CArchiveExtractor&) = delete;
+  CArchiveExtractor& operator=(const CArchiveExtractor&) = delete;
+
+  bool IsOpen() const { return m_archive != nullptr; }
+
+  // Writes every entry below the target folder; true when all entries were written. The first
+  // entry that cannot be written ends the unpacking; what was written before it stays.
+  bool ExtractAll(const std::string& targetFolder);
+  // Writes the current entry below the target folder.
+  bool ExtractEntry(const std::string& targetFolder);
+  // The facts about the current entry.
+  bool ReadEntryInfo(ArchiveEntryInfo& info);
+  // Moves to the next entry; false at the end of the archive or on error.
+  bool NextEntry();
+
+ private:
+  void MendZip64Records();
+  bool WriteEntryData(const std::string& destination, const ArchiveEntryInfo& info);
+  bool CopyCurrentEntry(CFile& file, uint64_t& copied);
+
+  CArchiveStream m_stream;
+  unzFile m_archive = nullptr;
+  // The last move went past the last entry (rather than failing on a broken directory).
+  bool m_reachedEnd = false;
+  std::vector<char> m_buffer;
+  std::vector<char> m_extraField;
+};

@@ -1,0 +1,404 @@
+// Tests of unpacking zip archives: layout, entry facts, hostile names, links, corrupt data, writers.
+#include "input/ArchiveExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/FileSystem.h"
+#include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArchiveExtractorTest : public ::testing::Test {
+ protected:
+  std::string Package() const { return m_temp / "package.zip"; }
+  std::string Target() const { return m_temp / "work/NTheme"; }
+  std::string Extracted(const std::string& name) const { return Target() + "/" + name; }
+
+  bool Unpack(const std::vector<ZipFixtureEntry>& entries) {
+    EXPECT_TRUE(WriteZipFixture(Package(), entries));
+    return CArchiveExtractor(Package()).ExtractAll(Target());
+  }
+
+  // Every path below the temporary folder, relative to it.
+  std::set<std::string> AllPaths() const {
+    std::set<std::string> paths;
+    for (const auto& item : fs::recursive_directory_iterator(m_temp.Path())) {
+      paths.insert(fs::relative(item.path(), m_temp.Path()).string());
+    }
+    return paths;
+  }
+
+  CTempFolder m_temp;
+};
+
+std::string Repeat(char c, size_t count) { return std::string(count, c); }
+
+// Overwrites a little-endian 32-bit field of every record with the signature.
+void PatchRecords(std::string& archive, std::string_view signature, size_t field, uint32_t value) {
+  for (size_t at = archive.find(signature); at != std::string::npos;
+       at = archive.find(signature, at + 1)) {
+    for (int i = 0; i < 4; ++i) archive[at + field + i] = static_cast<char>(value >> (8 * i));
+  }
+}
+
+const std::string kCentralSignature("PK\x01\x02", 4);
+const std::string kLocalSignature("PK\x03\x04", 4);
+
+}  // namespace
+
+TEST_F(ArchiveExtractorTest, WritesFilesAndFoldersKeepingTheirLayout) {
+  ASSERT_TRUE(Unpack({{"config.spc", "<spc/>"},
+                      {"images/", "", true},
+                      {"images/wall.png", "PNG bytes", false, 0, 0},
+                      {"deep/er/still/file.txt", "deep"},
+                      {"empty/", "", true}}));
+
+  EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
+  EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), "PNG bytes");
+  EXPECT_EQ(ReadFileBytes(Extracted("deep/er/still/file.txt")), "deep");
+  EXPECT_TRUE(FileSystem::IsFolder(Extracted("empty")));
+}
+
+TEST_F(ArchiveExtractorTest, BackslashesInNamesSeparateFolders) {
+  ASSERT_TRUE(Unpack({{"res\\images\\idle.jpg", "jpeg"}, {"res\\tones\\", "", true}}));
+
+  EXPECT_EQ(ReadFileBytes(Extracted("res/images/idle.jpg")), "jpeg");
+  EXPECT_TRUE(FileSystem::IsFolder(Extracted("res/tones")));
+}
+
+TEST_F(ArchiveExtractorTest, KeepsUtf8NamesAndBytes) {
+  std::string name = "th\xC3\xA8me/\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  std::string bytes = "caf\xC3\xA9\r\nna\xC3\xAFve\n";
+  ASSERT_TRUE(Unpack({{name, bytes}}));
+
+  EXPECT_EQ(ReadFileBytes(Extracted(name)), bytes);
+}
+
+TEST_F(ArchiveExtractorTest, NameEndingInSeparatorIsAFolderWithoutTheFolderBit) {
+  for (const char* name : {"plain/", "windows\\"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteZipFixture(Package(), {{name, "", false, 0x20, 0}}));
+    CArchiveExtractor extractor(Package());
+    ArchiveEntryInfo info;
+    ASSERT_TRUE(extractor.ReadEntryInfo(info));
+    EXPECT_TRUE(info.folder);
+    EXPECT_TRUE(extractor.ExtractAll(Target()));
+  }
+  EXPECT_TRUE(FileSystem::IsFolder(Extracted("plain")));
+  EXPECT_TRUE(FileSystem::IsFolder(Extracted("windows")));
+}
+
+TEST_F(ArchiveExtractorTest, ReadsTheFactsOfAnEntry) {
+  std::string bytes = Repeat('a', 5000);
+  ASSERT_TRUE(WriteZipFixture(Package(), {{"sub\\data.bin", bytes, false, 0, 8},
+                                          {"folder/", "", true}}));
+  CArchiveExtractor extractor(Package());
+  ASSERT_TRUE(extractor.IsOpen());
+
+  ArchiveEntryInfo info;
+  ASSERT_TRUE(extractor.ReadEntryInfo(info));
+  EXPECT_EQ(info.name, "sub/data.bin");
+  EXPECT_EQ(info.compressionMethod, 8u);
+  EXPECT_EQ(info.uncompressedSize, 5000u);
+  EXPECT_LT(info.compressedSize, 5000u);
+  EXPECT_EQ(info.crc32, 0x4CF45976u);  // CRC-32 of 5000 times 'a'
+  EXPECT_EQ(info.externalAttributes, 0x20u);
+  EXPECT_FALSE(info.folder);
+  // 2024-05-17 10:30:00 in MS-DOS form.
+  EXPECT_EQ(info.dosDateTime, (0x58B1u << 16) | 0x53C0u);
+
+  ASSERT_TRUE(extractor.NextEntry());
+  ASSERT_TRUE(extractor.ReadEntryInfo(info));
+  EXPECT_EQ(info.name, "folder/");
+  EXPECT_TRUE(info.folder);
+  EXPECT_FALSE(extractor.NextEntry());
+}
+
+TEST_F(ArchiveExtractorTest, ExtractedFileCarriesTheEntryTime) {
+  ASSERT_TRUE(Unpack({{"stamped.txt", "x"}}));
+
+  auto seconds = FileSystem::LastWriteTime(Extracted("stamped.txt"));
+  ASSERT_TRUE(seconds);
+  auto local = FileSystem::ToLocalTime(*seconds);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->year, 2024);
+  EXPECT_EQ(local->month, 4);
+  EXPECT_EQ(local->day, 17);
+  EXPECT_EQ(local->hour, 10);
+  EXPECT_EQ(local->minute, 30);
+}
+
+TEST_F(ArchiveExtractorTest, ReplacesFilesOfTheSameName) {
+  m_temp.WriteFile("work/NTheme/config.spc", "old contents that are longer");
+  ASSERT_TRUE(Unpack({{"config.spc", "new"}}));
+
+  EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "new");
+}
+
+TEST_F(ArchiveExtractorTest, StreamsALargeEntry) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += std::to_string(i) + "\n";
+  ASSERT_TRUE(Unpack({{"big.txt", bytes}}));
+
+  EXPECT_EQ(ReadFileBytes(Extracted("big.txt")), bytes);
+}
+
+TEST_F(ArchiveExtractorTest, RefusesNamesThatLeaveTheTargetFolder) {
+  const char* names[] = {"../evil.txt",       "..\\evil.txt",      "sub/../../evil.txt",
+                         "sub\\..\\..\\evil.txt", "..",            "a/..\\..\\evil.txt",
+                         "/evil.txt",         "\\evil.txt",        "C:\\evil.txt",
+                         "C:evil.txt",        "//server/evil.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteZipFixture(Package(), {{"good.txt", "fine"}, {name, "evil"}}));
+    EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+    for (const std::string& path : AllPaths()) {
+      EXPECT_EQ(path.find("evil"), std::string::npos) << path;
+    }
+    EXPECT_FALSE(FileSystem::Exists("/evil.txt"));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, RefusesANameLongerThanItsBuffer) {
+  std::string name = Repeat('n', CArchiveExtractor::kNameBufferSize) + ".txt";
+  EXPECT_FALSE(Unpack({{name, "cut short"}}));
+  EXPECT_FALSE(Unpack({{Repeat('n', CArchiveExtractor::kNameBufferSize - 1), "fits"}}));
+  EXPECT_TRUE(Unpack({{Repeat('n', 200), "fits"}}));
+}
+
+TEST_F(ArchiveExtractorTest, SymbolicLinkEntryBecomesAPlainFile) {
+  const uint32_t linkMode = 0120777u << 16;
+  ASSERT_TRUE(Unpack({{"link", "/etc/passwd", false, linkMode, 0, 0x031E},
+                      {"dir/link2", "../../outside", false, linkMode, 0, 0x031E}}));
+
+  EXPECT_TRUE(FileSystem::IsRegularFile(Extracted("link")));
+  EXPECT_EQ(ReadFileBytes(Extracted("link")), "/etc/passwd");
+  EXPECT_TRUE(FileSystem::IsRegularFile(Extracted("dir/link2")));
+  EXPECT_EQ(ReadFileBytes(Extracted("dir/link2")), "../../outside");
+}
+
+TEST_F(ArchiveExtractorTest, NeverWritesThroughAnExistingLink) {
+  fs::create_directories(Target());
+  fs::create_directories(m_temp / "outside");
+  m_temp.WriteFile("outside/victim.txt", "untouched");
+  fs::create_directory_symlink(m_temp / "outside", Extracted("folderlink"));
+  fs::create_symlink(m_temp / "outside/victim.txt", Extracted("filelink"));
+
+  struct Case {
+    const char* name;
+    ZipFixtureEntry entry;
+  } cases[] = {
+      {"file below a folder link", {"folderlink/new.txt", "planted"}},
+      {"file in a folder below a folder link", {"folderlink/sub/new.txt", "planted"}},
+      {"folder below a folder link", {"folderlink/sub/", "", true}},
+      {"file over a file link", {"filelink", "planted"}},
+      {"folder entry on a folder link", {"folderlink/", "", true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Unpack({c.entry}));
+    EXPECT_EQ(ReadFileBytes(m_temp / "outside/victim.txt"), "untouched");
+    EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/new.txt"));
+    EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/sub"));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, FailsWhenAFolderOfAnEntryIsAFile) {
+  EXPECT_FALSE(Unpack({{"images", "a file"}, {"images/wall.png", "png"}}));
+  EXPECT_EQ(ReadFileBytes(Extracted("images")), "a file");
+}
+
+TEST_F(ArchiveExtractorTest, FailsWhenAFileEntryNamesAnExistingFolder) {
+  EXPECT_FALSE(Unpack({{"images/", "", true}, {"images", "a file"}}));
+}
+
+TEST_F(ArchiveExtractorTest, StopsAtTheFirstFailingEntryKeepingEarlierOnes) {
+  EXPECT_FALSE(Unpack({{"first.txt", "1"}, {"../second.txt", "2"}, {"third.txt", "3"}}));
+  EXPECT_EQ(ReadFileBytes(Extracted("first.txt")), "1");
+  EXPECT_FALSE(FileSystem::Exists(Extracted("third.txt")));
+}
+
+TEST_F(ArchiveExtractorTest, FailsOnWhatIsNotAReadableArchive) {
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  m_temp.WriteFile("text.zip", "this is not a zip archive at all");
+  m_temp.WriteFile("empty.zip", "");
+  ASSERT_TRUE(WriteZipFixture(m_temp / "no-entries.zip", {}));
+  fs::create_directories(m_temp / "folder.zip");
+  const Case cases[] = {
+      {"text file", m_temp / "text.zip"},       {"empty file", m_temp / "empty.zip"},
+      {"archive without entries", m_temp / "no-entries.zip"},
+      {"folder", m_temp / "folder.zip"},        {"missing file", m_temp / "missing.zip"},
+      {"empty path", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(CArchiveExtractor(c.path).ExtractAll(Target()));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, FailsWithoutATargetFolder) {
+  ASSERT_TRUE(WriteZipFixture(Package(), {{"a.txt", "a"}}));
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(""));
+  m_temp.WriteFile("file-in-the-way", "x");
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(m_temp / "file-in-the-way"));
+}
+
+TEST_F(ArchiveExtractorTest, AnArchiveThatIsNotOpenFailsEveryOperation) {
+  CArchiveExtractor extractor(m_temp / "missing.zip");
+  ArchiveEntryInfo info;
+  EXPECT_FALSE(extractor.IsOpen());
+  EXPECT_FALSE(extractor.ReadEntryInfo(info));
+  EXPECT_FALSE(extractor.ExtractEntry(Target()));
+  EXPECT_FALSE(extractor.NextEntry());
+}
+
+TEST_F(ArchiveExtractorTest, FailsOnATruncatedArchive) {
+  ASSERT_TRUE(WriteZipFixture(Package(), {{"a.txt", Repeat('a', 4000)}, {"b.txt", "b"}}));
+  std::string bytes = ReadFileBytes(Package());
+  for (size_t keep : {bytes.size() / 2, bytes.size() - 10}) {
+    SCOPED_TRACE(keep);
+    m_temp.WriteFile("package.zip", bytes.substr(0, keep));
+    EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, FailsOnDataThatDoesNotMatchItsCrc) {
+  for (int method : {0, 8}) {
+    SCOPED_TRACE(method);
+    std::string text = "The quick brown fox jumps over the lazy dog";
+    ASSERT_TRUE(WriteZipFixture(Package(), {{"fox.txt", text, false, 0, method}}));
+    std::string bytes = ReadFileBytes(Package());
+    size_t data = bytes.find(kLocalSignature) + 30 + std::string("fox.txt").size();
+    bytes[data + 5] ^= 0x01;
+    m_temp.WriteFile("package.zip", bytes);
+    EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, FailsWhenTheDataEndsBeforeItsDeclaredSize) {
+  ASSERT_TRUE(WriteZipFixture(Package(), {{"short.txt", "twelve bytes"}}));
+  std::string bytes = ReadFileBytes(Package());
+  PatchRecords(bytes, kCentralSignature, 24, 20);
+  PatchRecords(bytes, kLocalSignature, 22, 20);
+  m_temp.WriteFile("package.zip", bytes);
+
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+}
+
+TEST_F(ArchiveExtractorTest, FailsWhenTheDirectoryBreaksOffBeforeItsLastEntry) {
+  ASSERT_TRUE(WriteZipFixture(Package(), {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}));
+  std::string bytes = ReadFileBytes(Package());
+  size_t second = bytes.find(kCentralSignature, bytes.find(kCentralSignature) + 1);
+  bytes[second + 1] = 'X';
+  m_temp.WriteFile("package.zip", bytes);
+
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+}
+
+TEST_F(ArchiveExtractorTest, UnpacksWhatInfoZipWrites) {
+  std::vector<ZipFixtureEntry> entries = {{"config.spc", "<spc/>"},
+                                          {"images/wall.png", Repeat('w', 10000)},
+                                          {"empty/", "", true}};
+  for (const char* options : {"", "-fz", "-0", "-0 -fz"}) {
+    SCOPED_TRACE(options);
+    fs::remove_all(Target());
+    fs::remove(Package());
+    ASSERT_TRUE(WriteZipWithInfoZip(Package(), entries, options));
+    CArchiveExtractor extractor(Package());
+    EXPECT_TRUE(extractor.ExtractAll(Target()));
+    EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
+    EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('w', 10000));
+    EXPECT_TRUE(FileSystem::IsFolder(Extracted("empty")));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, Zip64EntriesReportTheirRealSizes) {
+  ASSERT_TRUE(WriteZipWithInfoZip(Package(), {{"data.txt", Repeat('z', 3000)}}, "-fz"));
+  CArchiveExtractor extractor(Package());
+  ArchiveEntryInfo info;
+  ASSERT_TRUE(extractor.ReadEntryInfo(info));
+  EXPECT_EQ(info.name, "data.txt");
+  EXPECT_EQ(info.uncompressedSize, 3000u);
+}
+
+TEST_F(ArchiveExtractorTest, Zip64EntriesAreCheckedAgainstTheirCrc) {
+  std::string text = Repeat('q', 64) + "the tail that gets corrupted";
+  ASSERT_TRUE(WriteZipWithInfoZip(Package(), {{"data.txt", text}}, "-0 -fz"));
+  std::string bytes = ReadFileBytes(Package());
+  size_t tail = bytes.find("tail");
+  ASSERT_NE(tail, std::string::npos);
+  bytes[tail] = 'T';
+  m_temp.WriteFile("package.zip", bytes);
+
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+}
+
+TEST_F(ArchiveExtractorTest, UnpacksWhatPythonWrites) {
+  std::vector<ZipFixtureEntry> entries = {{"config.spc", "<spc/>", false, 0, 8},
+                                          {"stored.bin", "stored bytes", false, 0, 0},
+                                          {"images/wall.png", Repeat('p', 20000), false, 0, 8}};
+  struct Case {
+    const char* name;
+    Zip64Marking marking;
+  } cases[] = {{"zipfile", Zip64Marking::None},
+               {"zipfile with force_zip64", Zip64Marking::LocalHeaders},
+               {"every size and offset in zip64 fields", Zip64Marking::AllFields}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Target());
+    ASSERT_TRUE(WriteZipWithPython(Package(), entries, c.marking));
+    CArchiveExtractor extractor(Package());
+    EXPECT_TRUE(extractor.ExtractAll(Target()));
+    EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
+    EXPECT_EQ(ReadFileBytes(Extracted("stored.bin")), "stored bytes");
+    EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('p', 20000));
+  }
+}
+
+TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
+  ASSERT_TRUE(WriteZipWithPython(Package(), {{"a.txt", "first entry", false, 0, 0},
+                                             {"b.txt", "second entry", false, 0, 0}},
+                                 Zip64Marking::AllFields));
+  std::string bytes = ReadFileBytes(Package());
+  size_t second = bytes.find("second entry");
+  ASSERT_NE(second, std::string::npos);
+  bytes[second] = 'S';
+  m_temp.WriteFile("package.zip", bytes);
+
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  EXPECT_EQ(ReadFileBytes(Extracted("a.txt")), "first entry");
+}
+
+TEST_F(ArchiveExtractorTest, UnpacksWhatBsdtarWrites) {
+  fs::create_directories(m_temp / "src/images");
+  m_temp.WriteFile("src/config.spc", "<spc/>");
+  m_temp.WriteFile("src/images/wall.png", Repeat('b', 5000));
+  std::string command = "cd '" + (m_temp / "src") + "' && bsdtar -a -cf '" + Package() +
+                        "' --options zip:zip64 config.spc images";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  EXPECT_TRUE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
+  EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('b', 5000));
+}
+
+TEST_F(ArchiveExtractorTest, UnpacksManyEntries) {
+  std::vector<ZipFixtureEntry> entries;
+  for (int i = 0; i < 2000; ++i) {
+    entries.push_back({"many/" + std::to_string(i) + ".txt", std::to_string(i)});
+  }
+  ASSERT_TRUE(Unpack(entries));
+
+  EXPECT_EQ(ReadFileBytes(Extracted("many/0.txt")), "0");
+  EXPECT_EQ(ReadFileBytes(Extracted("many/1999.txt")), "1999");
+}

@@ -1,0 +1,162 @@
+// The archive file as minizip reads it, with undecoded zip64 fields mended.
+#include "input/ArchiveStream.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kCentralRecordSignature = 0x02014b50;
+constexpr size_t kCentralRecordSize = 46;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint32_t kNoValue32 = 0xFFFFFFFF;
+
+// Offsets of the fields in a central-directory record.
+constexpr size_t kCompressedSizeField = 20;
+constexpr size_t kUncompressedSizeField = 24;
+constexpr size_t kNameLengthField = 28;
+constexpr size_t kExtraLengthField = 30;
+constexpr size_t kLocalHeaderOffsetField = 42;
+
+uint16_t Little16(const unsigned char* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t Little32(const unsigned char* bytes) {
+  return static_cast<uint32_t>(Little16(bytes)) | (static_cast<uint32_t>(Little16(bytes + 2)) << 16);
+}
+
+uint64_t Little64(const unsigned char* bytes) {
+  return static_cast<uint64_t>(Little32(bytes)) | (static_cast<uint64_t>(Little32(bytes + 4)) << 32);
+}
+
+// The data of the zip64 record in an extra field, or none.
+std::string_view Zip64Record(std::string_view extra) {
+  while (extra.size() >= 4) {
+    auto* header = reinterpret_cast<const unsigned char*>(extra.data());
+    uint16_t id = Little16(header);
+    size_t length = Little16(header + 2);
+    extra.remove_prefix(4);
+    if (length > extra.size()) return {};
+    if (id == kZip64ExtraId) return extra.substr(0, length);
+    extra.remove_prefix(length);
+  }
+  return {};
+}
+
+CArchiveStream* Self(voidpf opaque) { return static_cast<CArchiveStream*>(opaque); }
+
+}  // namespace
+
+CArchiveStream::CArchiveStream(std::string path) : m_path(std::move(path)) {
+  fill_fopen64_filefunc(&m_base);
+  m_functions.zopen64_file = &CArchiveStream::Open;
+  m_functions.zread_file = &CArchiveStream::Read;
+  m_functions.zwrite_file = &CArchiveStream::Write;
+  m_functions.ztell64_file = &CArchiveStream::Tell;
+  m_functions.zseek64_file = &CArchiveStream::Seek;
+  m_functions.zclose_file = &CArchiveStream::Close;
+  m_functions.zerror_file = &CArchiveStream::TestError;
+  m_functions.opaque = this;
+}
+
+CArchiveStream::~CArchiveStream() {
+  if (m_probe != nullptr) m_base.zclose_file(m_base.opaque, m_probe);
+}
+
+void CArchiveStream::MendCentralRecord(uint64_t position) {
+  std::array<unsigned char, kCentralRecordSize> record{};
+  if (!ReadAt(position, record.data(), record.size())) return;
+  if (Little32(record.data()) != kCentralRecordSignature) return;
+  uint32_t uncompressed = Little32(&record[kUncompressedSizeField]);
+  uint32_t compressed = Little32(&record[kCompressedSizeField]);
+  uint32_t offset = Little32(&record[kLocalHeaderOffsetField]);
+  if (uncompressed != kNoValue32 && compressed != kNoValue32 && offset != kNoValue32) return;
+
+  size_t nameLength = Little16(&record[kNameLengthField]);
+  std::string extra(Little16(&record[kExtraLengthField]), '\0');
+  if (!ReadAt(position + kCentralRecordSize + nameLength, extra.data(), extra.size())) return;
+  std::string_view zip64 = Zip64Record(extra);
+
+  // The record holds, in this order, exactly the values whose 32-bit fields are 0xFFFFFFFF.
+  struct Field {
+    size_t offset;
+    bool inZip64;
+  };
+  const Field fields[] = {{kUncompressedSizeField, uncompressed == kNoValue32},
+                          {kCompressedSizeField, compressed == kNoValue32},
+                          {kLocalHeaderOffsetField, offset == kNoValue32}};
+  for (const Field& field : fields) {
+    if (!field.inZip64) continue;
+    if (zip64.size() < 8) return;
+    PatchField(position + field.offset, Little64(reinterpret_cast<const unsigned char*>(zip64.data())));
+    zip64.remove_prefix(8);
+  }
+}
+
+void CArchiveStream::PatchField(uint64_t position, uint64_t value) {
+  if (value >= kNoValue32) return;
+  for (int i = 0; i < 4; ++i) {
+    m_patches[position + static_cast<uint64_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+bool CArchiveStream::ReadAt(uint64_t position, void* buffer, size_t size) {
+  if (size == 0) return true;
+  if (m_probe == nullptr) {
+    m_probe = m_base.zopen64_file(m_base.opaque, m_path.c_str(),
+                                  ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
+  }
+  if (m_probe == nullptr) return false;
+  if (m_base.zseek64_file(m_base.opaque, m_probe, position, ZLIB_FILEFUNC_SEEK_SET) != 0) {
+    return false;
+  }
+  return m_base.zread_file(m_base.opaque, m_probe, buffer, size) == size;
+}
+
+void CArchiveStream::Overlay(uint64_t position, unsigned char* bytes, size_t size) const {
+  for (auto it = m_patches.lower_bound(position); it != m_patches.end(); ++it) {
+    if (it->first >= position + size) break;
+    bytes[it->first - position] = it->second;
+  }
+}
+
+voidpf CArchiveStream::Open(voidpf opaque, const void* filename, int mode) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.zopen64_file(self->m_base.opaque, filename, mode);
+}
+
+uLong CArchiveStream::Read(voidpf opaque, voidpf stream, void* buffer, uLong size) {
+  CArchiveStream* self = Self(opaque);
+  ZPOS64_T position = self->m_base.ztell64_file(self->m_base.opaque, stream);
+  uLong got = self->m_base.zread_file(self->m_base.opaque, stream, buffer, size);
+  if (!self->m_patches.empty() && position != static_cast<ZPOS64_T>(-1)) {
+    self->Overlay(position, static_cast<unsigned char*>(buffer), got);
+  }
+  return got;
+}
+
+uLong CArchiveStream::Write(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.zwrite_file(self->m_base.opaque, stream, buffer, size);
+}
+
+ZPOS64_T CArchiveStream::Tell(voidpf opaque, voidpf stream) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.ztell64_file(self->m_base.opaque, stream);
+}
+
+long CArchiveStream::Seek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.zseek64_file(self->m_base.opaque, stream, offset, origin);
+}
+
+int CArchiveStream::Close(voidpf opaque, voidpf stream) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.zclose_file(self->m_base.opaque, stream);
+}
+
+int CArchiveStream::TestError(voidpf opaque, voidpf stream) {
+  CArchiveStream* self = Self(opaque);
+  return self->m_base.zerror_file(self->m_base.opaque, stream);
+}

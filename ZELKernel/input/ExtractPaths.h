@@ -1,0 +1,21 @@
+// Folder creation and file times for entries written out of an archive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ExtractPaths {
+
+// Makes sure a real folder is at the path, creating missing parent folders first. False when
+// the path is empty or something other than a folder (a file, a symbolic link) is in the way.
+bool CreateFolderPath(const std::string& path);
+
+// CreateFolderPath on the part of the file path before its last separator; false when the
+// path holds no separator.
+bool CreateParentFolder(const std::string& filePath);
+
+// Sets the last-write time of an extracted file from an MS-DOS local date-time (date in the
+// high 16 bits, time in the low 16 bits).
+bool SetEntryFileTime(const std::string& filePath, uint32_t dosDateTime);
+
+}  // namespace ExtractPaths

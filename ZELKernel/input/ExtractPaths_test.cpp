@@ -1,0 +1,64 @@
+// Tests of folder creation and entry times for extracted files.
+#include "input/ExtractPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/FileSystem.h"
+#include "testing/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(ExtractPaths, CreatesAFolderWithItsMissingParents) {
+  CTempFolder temp;
+  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "a/b/c"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "a/b/c"));
+}
+
+TEST(ExtractPaths, AcceptsTrailingSeparators) {
+  CTempFolder temp;
+  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "x/y/"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "x/y"));
+  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "x/y//"));
+}
+
+TEST(ExtractPaths, AnExistingFolderIsFineAndAnythingElseIsNot) {
+  CTempFolder temp;
+  fs::create_directories(temp / "folder");
+  temp.WriteFile("file", "x");
+  fs::create_directory_symlink(temp / "folder", temp / "link-to-folder");
+
+  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "folder"));
+  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "file"));
+  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "file/below"));
+  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "link-to-folder"));
+  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "link-to-folder/"));
+  EXPECT_FALSE(ExtractPaths::CreateFolderPath(""));
+}
+
+TEST(ExtractPaths, CreatesTheParentFolderOfAFile) {
+  CTempFolder temp;
+  EXPECT_TRUE(ExtractPaths::CreateParentFolder(temp / "p/q/file.txt"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "p/q"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "p/q/file.txt"));
+  EXPECT_FALSE(ExtractPaths::CreateParentFolder("no-separator.txt"));
+}
+
+TEST(ExtractPaths, SetsTheLastWriteTimeFromAnMsDosTime) {
+  CTempFolder temp;
+  std::string file = temp.WriteFile("stamped", "x");
+  // 1999-12-31 23:58:40: date (19 << 9 | 12 << 5 | 31), time (23 << 11 | 58 << 5 | 20).
+  uint32_t dos = ((19u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 58u << 5 | 20u);
+  ASSERT_TRUE(ExtractPaths::SetEntryFileTime(file, dos));
+
+  auto local = FileSystem::ToLocalTime(FileSystem::LastWriteTime(file).value());
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->year, 1999);
+  EXPECT_EQ(local->month, 11);
+  EXPECT_EQ(local->day, 31);
+  EXPECT_EQ(local->hour, 23);
+  EXPECT_EQ(local->minute, 58);
+  EXPECT_EQ(local->second, 40);
+  EXPECT_FALSE(ExtractPaths::SetEntryFileTime(temp / "missing", dos));
+}

@@ -1,0 +1,159 @@
+// Reads the description file "config.spc" into an input theme with libxml2's SAX parser.
+#include "input/SpcReader.h"
+
+#include <memory>
+#include <vector>
+
+#include "input/BoundedFile.h"
+#include "input/InputTheme.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+struct FreeParserContext {
+  void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+
+// With substitution off, libxml2 hands every '&' of an attribute value over as the character
+// reference "&#38;" (whether the document wrote "&amp;" or "&#38;"), so each such reference
+// stands for exactly one '&'.
+std::string PlainAmpersands(const char* value) {
+  static constexpr std::string_view kReference = "&#38;";
+  std::string text(value);
+  std::string result;
+  result.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, kReference.size(), kReference) == 0) {
+      result += '&';
+      at += kReference.size();
+    } else {
+      result += text[at++];
+    }
+  }
+  return result;
+}
+
+// The attribute values of a start tag in the order written, names left out.
+std::vector<std::string> AttributeValues(const xmlChar** attributes) {
+  std::vector<std::string> values;
+  if (attributes == nullptr) return values;
+  for (const xmlChar** pair = attributes; pair[0] != nullptr; pair += 2) {
+    const xmlChar* value = pair[1];
+    values.push_back(PlainAmpersands(value ? reinterpret_cast<const char*>(value) : ""));
+  }
+  return values;
+}
+
+using TextSetter = void (CTheme::*)(const std::string&);
+
+struct LabelledProperty {
+  std::string_view label;
+  TextSetter setter;
+};
+
+constexpr LabelledProperty kLabels[] = {
+    {"Title:", &CTheme::SetTitle},         {"Author:", &CTheme::SetAuthor},
+    {"Published:", &CTheme::SetPublished}, {"Version:", &CTheme::SetVersion},
+    {"Resolution:", &CTheme::SetResolution}, {"Vendor:", &CTheme::SetVendor},
+    {"Price:", &CTheme::SetPrice},         {"URL:", &CTheme::SetUrl},
+};
+
+}  // namespace
+
+CSpcReader::~CSpcReader() { xmlCleanupParser(); }
+
+bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
+  m_theme = &theme;
+  // The bytes are read here and handed over from memory: libxml2 opening the file itself would
+  // also inflate a gzip-compressed one, without any bound.
+  auto document = BoundedFile::ReadAll(path, kMaxFileBytes);
+  if (!document) return false;
+  return ParseBytes(*document, theme);
+}
+
+bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
+  m_theme = &theme;
+  std::unique_ptr<xmlParserCtxt, FreeParserContext> context(
+      xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr));
+  if (!context) return false;
+  // No network, no external subset, no entity substitution, no validation, no limits lifted:
+  // an untrusted document can reach nothing outside itself.
+  xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+  int status = xmlParseChunk(context.get(), document.data(), static_cast<int>(document.size()),
+                             /*terminate=*/1);
+  return status == 0 && context->wellFormed != 0;
+}
+
+void CSpcReader::StartElement(void*, const xmlChar* name, const xmlChar** attributes) {
+  std::string_view element(reinterpret_cast<const char*>(name));
+  std::vector<std::string> values = AttributeValues(attributes);
+  // An element without the values its kind takes by position is ignored.
+  auto has = [&](size_t count) { return values.size() >= count; };
+  if (element == "watermark") {
+    if (has(1)) m_theme->SetWatermark(values[0]);
+  } else if (element == "headline") {
+    if (has(1)) m_theme->SetHeadline(values[0]);
+  } else if (element == "txt" || element == "url") {
+    if (has(2)) ApplyLabelledText(values[0], values[1]);
+  } else if (element == "res") {
+    if (has(2)) DeclareResource(values[0], values[1]);
+  } else if (element == "set") {
+    if (has(2)) m_theme->AddSetting(values[0], values[1]);
+  } else if (element == "description") {
+    if (has(1)) m_theme->SetDescription(values[0]);
+  } else if (element == "model") {
+    if (!has(1) || m_modelSeen) return;
+    m_theme->SetModel(values[0]);
+    m_modelSeen = true;
+  }
+}
+
+void CSpcReader::ApplyLabelledText(const std::string& label, const std::string& text) {
+  for (const LabelledProperty& property : kLabels) {
+    if (label != property.label) continue;
+    (m_theme->*property.setter)(text);
+    return;
+  }
+}
+
+// A resource may name only a file inside the unpacked package.
+void CSpcReader::DeclareResource(const std::string& key, const std::string& file) {
+  if (PathRules::IsAbsoluteName(file) || PathRules::HasDotDotComponent(file)) return;
+  m_theme->AddKeyedResource(file, key);
+}
+
+// Only the five predefined entities resolve: declared entities are never expanded, so neither
+// an external file nor an expansion bomb can be reached.
+xmlEntityPtr CSpcReader::GetEntity(void*, const xmlChar* name) {
+  return xmlGetPredefinedEntity(name);
+}
+
+xmlParserInputPtr CSpcReader::ResolveEntity(void*, const xmlChar*, const xmlChar*) {
+  return nullptr;
+}
+
+int CSpcReader::IsStandalone(void*) { return 0; }
+int CSpcReader::HasInternalSubset(void*) { return 0; }
+int CSpcReader::HasExternalSubset(void*) { return 0; }
+
+// Element text, declarations and the parser's messages carry nothing for the theme.
+void CSpcReader::StartDocument(void*) {}
+void CSpcReader::EndDocument(void*) {}
+void CSpcReader::Characters(void*, const xmlChar*, int) {}
+void CSpcReader::EndElement(void*, const xmlChar*) {}
+void CSpcReader::InternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void CSpcReader::EntityDecl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
+void CSpcReader::NotationDecl(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void CSpcReader::AttributeDecl(void*, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                               xmlEnumerationPtr) {}
+void CSpcReader::ElementDecl(void*, const xmlChar*, int, xmlElementContentPtr) {}
+void CSpcReader::UnparsedEntityDecl(void*, const xmlChar*, const xmlChar*, const xmlChar*,
+                                    const xmlChar*) {}
+void CSpcReader::SetDocumentLocator(void*, xmlSAXLocatorPtr) {}
+void CSpcReader::Reference(void*, const xmlChar*) {}
+void CSpcReader::IgnorableWhitespace(void*, const xmlChar*, int) {}
+void CSpcReader::ProcessingInstruction(void*, const xmlChar*, const xmlChar*) {}
+void CSpcReader::Comment(void*, const xmlChar*) {}
+void CSpcReader::Warning(void*, const char*, va_list) {}
+void CSpcReader::Error(void*, const char*, va_list) {}
+void CSpcReader::FatalError(void*, const char*, va_list) {}

@@ -1,0 +1,64 @@
+// Reads the description file "config.spc" into an input theme with libxml2's SAX parser.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "input/SaxHandler.h"
+
+class CInputTheme;
+
+class CSpcReader : public CSaxHandler {
+ public:
+  // A description file larger than this is refused unread.
+  static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+  CSpcReader() = default;
+  // Releases libxml2's global parser state: only one reader may exist at a time.
+  ~CSpcReader() override;
+
+  // Parses the file into the theme; true when the document is well-formed XML.
+  bool Parse(const std::string& path, CInputTheme& theme);
+  // The same for a document already in memory.
+  bool ParseBytes(std::string_view document, CInputTheme& theme);
+
+  void StartDocument(void* context) override;
+  void EndDocument(void* context) override;
+  void Characters(void* context, const xmlChar* text, int length) override;
+  void StartElement(void* context, const xmlChar* name, const xmlChar** attributes) override;
+  void EndElement(void* context, const xmlChar* name) override;
+  xmlEntityPtr GetEntity(void* context, const xmlChar* name) override;
+  void InternalSubset(void* context, const xmlChar* name, const xmlChar* externalId,
+                      const xmlChar* systemId) override;
+  int IsStandalone(void* context) override;
+  int HasInternalSubset(void* context) override;
+  int HasExternalSubset(void* context) override;
+  xmlParserInputPtr ResolveEntity(void* context, const xmlChar* publicId,
+                                  const xmlChar* systemId) override;
+  void EntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                  const xmlChar* systemId, xmlChar* content) override;
+  void NotationDecl(void* context, const xmlChar* name, const xmlChar* publicId,
+                    const xmlChar* systemId) override;
+  void AttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* defaultValue, xmlEnumerationPtr tree) override;
+  void ElementDecl(void* context, const xmlChar* name, int type,
+                   xmlElementContentPtr content) override;
+  void UnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar* publicId,
+                          const xmlChar* systemId, const xmlChar* notationName) override;
+  void SetDocumentLocator(void* context, xmlSAXLocatorPtr locator) override;
+  void Reference(void* context, const xmlChar* name) override;
+  void IgnorableWhitespace(void* context, const xmlChar* text, int length) override;
+  void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data) override;
+  void Comment(void* context, const xmlChar* text) override;
+  void Warning(void* context, const char* message, va_list arguments) override;
+  void Error(void* context, const char* message, va_list arguments) override;
+  void FatalError(void* context, const char* message, va_list arguments) override;
+
+ private:
+  void ApplyLabelledText(const std::string& label, const std::string& text);
+  void DeclareResource(const std::string& key, const std::string& file);
+
+  CInputTheme* m_theme = nullptr;
+  bool m_modelSeen = false;
+};

@@ -1,0 +1,378 @@
+// Tests of reading "config.spc": elements, labels, resources, settings, encodings, hostile input.
+#include "input/SpcReader.h"
+
+#include <gtest/gtest.h>
+#include <libxml/xmlmemory.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "input/InputTheme.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using Getter = std::string (CTheme::*)() const;
+
+std::string Wrap(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<theme>\n" + body + "\n</theme>\n";
+}
+
+// Parses the document into a fresh theme whose folder is "/theme".
+struct Parsed {
+  bool ok = false;
+  CInputTheme theme;
+};
+
+void ParseInto(Parsed& parsed, const std::string& document) {
+  parsed.theme.SetFolder("/theme");
+  CSpcReader reader;
+  parsed.ok = reader.ParseBytes(document, parsed.theme);
+}
+
+// Every text property of the theme, one after the other, for "does not appear anywhere" checks.
+std::string AllTexts(const CInputTheme& theme) {
+  std::string all;
+  for (Getter getter : {&CTheme::GetWatermark, &CTheme::GetHeadline, &CTheme::GetAuthor,
+                        &CTheme::GetTitle, &CTheme::GetPublished, &CTheme::GetVersion,
+                        &CTheme::GetResolution, &CTheme::GetVendor, &CTheme::GetPrice,
+                        &CTheme::GetUrl, &CTheme::GetDescription, &CTheme::GetModel}) {
+    all += (theme.*getter)() + "|";
+  }
+  for (int32_t i = 0; i < theme.m_resourceCount; ++i) {
+    all += theme.GetResource(i)->GetKey() + "|" + theme.GetResource(i)->GetPath() + "|";
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(SpcReader, SetsThePropertiesOfTheTheme) {
+  struct Case {
+    const char* name;
+    const char* body;
+    Getter getter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"watermark", "<watermark text=\"W\"/>", &CTheme::GetWatermark, "W"},
+      {"headline", "<headline title=\"H\"/>", &CTheme::GetHeadline, "H"},
+      {"headline named otherwise", "<headline text=\"H2\"/>", &CTheme::GetHeadline, "H2"},
+      {"description", "<description text=\"D\">ignored text</description>",
+       &CTheme::GetDescription, "D"},
+      {"text between tags sets nothing", "<description>only text</description>",
+       &CTheme::GetDescription, ""},
+      {"model", "<model name=\"N95\"/>", &CTheme::GetModel, "N95"},
+      {"first model counts", "<model name=\"M1\"/><model name=\"M2\"/>", &CTheme::GetModel, "M1"},
+      {"title", "<txt label=\"Title:\" text=\"Sunset\"/>", &CTheme::GetTitle, "Sunset"},
+      {"label with a trailing space", "<txt label=\"Title: \" text=\"Sunset\"/>",
+       &CTheme::GetTitle, ""},
+      {"label in another case", "<txt label=\"title:\" text=\"Sunset\"/>", &CTheme::GetTitle, ""},
+      {"url element", "<url label=\"Title:\" text=\"Sunset\"/>", &CTheme::GetTitle, "Sunset"},
+      {"later author wins", "<txt a=\"Author:\" b=\"A\"/><txt a=\"Author:\" b=\"B\"/>",
+       &CTheme::GetAuthor, "B"},
+      {"published", "<txt a=\"Published:\" b=\"2008-01-02\"/>", &CTheme::GetPublished,
+       "2008-01-02"},
+      {"version", "<txt a=\"Version:\" b=\"1.2\"/>", &CTheme::GetVersion, "1.2"},
+      {"resolution", "<txt a=\"Resolution:\" b=\"240x320\"/>", &CTheme::GetResolution, "240x320"},
+      {"vendor", "<txt a=\"Vendor:\" b=\"Acme\"/>", &CTheme::GetVendor, "Acme"},
+      {"price", "<txt a=\"Price:\" b=\"1 EUR\"/>", &CTheme::GetPrice, "1 EUR"},
+      {"url label", "<url a=\"URL:\" b=\"http://x.example/\"/>", &CTheme::GetUrl,
+       "http://x.example/"},
+      {"element name in another case", "<Headline text=\"H\"/>", &CTheme::GetHeadline, ""},
+      {"nested anywhere", "<a><b><c><headline t=\"deep\"/></c></b></a>", &CTheme::GetHeadline,
+       "deep"},
+      {"ampersand entity", "<headline t=\"Rock &amp; Roll\"/>", &CTheme::GetHeadline,
+       "Rock & Roll"},
+      {"ampersand character reference", "<headline t=\"R&#38;B\"/>", &CTheme::GetHeadline, "R&B"},
+      {"escaped reference text", "<headline t=\"&amp;#38;\"/>", &CTheme::GetHeadline, "&#38;"},
+      {"other predefined entities", "<headline t=\"&lt;&gt;&quot;&apos;\"/>",
+       &CTheme::GetHeadline, "<>\"'"},
+      {"character reference", "<headline t=\"caf&#233;\"/>", &CTheme::GetHeadline,
+       "caf\xC3\xA9"},
+      {"utf-8 text", "<headline t=\"\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9\"/>", &CTheme::GetHeadline,
+       "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9"},
+      {"attribute white space normalised", "<headline t=\"a\tb\nc\"/>", &CTheme::GetHeadline,
+       "a b c"},
+      {"second value of a one-value element ignored", "<headline t=\"one\" u=\"two\"/>",
+       &CTheme::GetHeadline, "one"},
+      {"comments and instructions ignored", "<!-- <headline t=\"no\"/> --><?pi x?>",
+       &CTheme::GetHeadline, ""},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed;
+    ParseInto(parsed, Wrap(c.body));
+    EXPECT_TRUE(parsed.ok) << c.name;
+    EXPECT_EQ((parsed.theme.*c.getter)(), c.expected) << c.name;
+  }
+}
+
+TEST(SpcReader, IgnoresElementsWithoutTheValuesTheyNeed) {
+  Parsed parsed;
+  ParseInto(parsed, Wrap("<watermark/><headline/><description/><model/>"
+                         "<txt label=\"Title:\"/><url label=\"Author:\"/>"
+                         "<res key=\"Idle_Wallpaper\"/><set name=\"theme_type\"/>"
+                         "<model name=\"Later\"/>"));
+  EXPECT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.theme.GetTitle(), "");
+  EXPECT_EQ(parsed.theme.GetAuthor(), "");
+  EXPECT_EQ(parsed.theme.m_resourceCount, 0);
+  EXPECT_EQ(parsed.theme.SettingCount(), 0);
+  // A model element without its value does not use up the one model that counts.
+  EXPECT_EQ(parsed.theme.GetModel(), "Later");
+}
+
+TEST(SpcReader, DeclaresResourcesInDocumentOrder) {
+  Parsed parsed;
+  ParseInto(parsed, Wrap("<res key=\"Idle_Wallpaper\" file=\"wall.jpg\"/>"
+                         "<res key=\"Skin\" file=\"skin\\scheme.col\"/>"
+                         "<res key=\"Idle_Wallpaper\" file=\"images/wall2.jpg\"/>"
+                         "<res key=\"Unknown_Key\" file=\"x.bin\"/>"));
+  ASSERT_TRUE(parsed.ok);
+  ASSERT_EQ(parsed.theme.m_resourceCount, 4);
+  const CThemeResource* wall = parsed.theme.GetResource(0);
+  EXPECT_EQ(wall->GetKey(), "Idle_Wallpaper");
+  EXPECT_EQ(wall->GetPath(), "/theme/wall.jpg");
+  EXPECT_EQ(wall->GetRelativePath(), "wall.jpg");
+  EXPECT_EQ(wall->GetFileName(), "wall.jpg");
+  EXPECT_EQ(parsed.theme.GetResource(1)->GetPath(), "/theme/skin/scheme.col");
+  EXPECT_EQ(parsed.theme.GetResource(1)->GetFileName(), "scheme.col");
+  EXPECT_EQ(parsed.theme.GetResource(2)->GetPath(), "/theme/images/wall2.jpg");
+  EXPECT_EQ(parsed.theme.GetResource(3)->GetKey(), "Unknown_Key");
+}
+
+TEST(SpcReader, IgnoresResourcesOutsideThePackage) {
+  const char* files[] = {"../wall.jpg",  "..\\wall.jpg", "a/../../wall.jpg", "a\\..\\wall.jpg",
+                         "..",           "/etc/passwd",  "\\wall.jpg",       "C:\\wall.jpg",
+                         "C:wall.jpg",   "//host/share/wall.jpg"};
+  for (const char* file : files) {
+    Parsed parsed;
+    ParseInto(parsed, Wrap(std::string("<res key=\"Idle_Wallpaper\" file=\"") + file + "\"/>"));
+    EXPECT_TRUE(parsed.ok) << file;
+    EXPECT_EQ(parsed.theme.m_resourceCount, 0) << file;
+  }
+}
+
+TEST(SpcReader, AddsEverySetting) {
+  Parsed parsed;
+  ParseInto(parsed, Wrap("<set name=\"theme_type\" value=\"standard\"/>"
+                         "<set name=\"theme_type\" value=\"normal\"/>"
+                         "<set name=\"other\" value=\"x\"/>"));
+  ASSERT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.theme.SettingCount(), 3);
+  EXPECT_EQ(parsed.theme.GetSetting("theme_type"), "standard");
+  EXPECT_EQ(parsed.theme.GetSetting("other"), "x");
+}
+
+TEST(SpcReader, ReadsDocumentsInOtherEncodings) {
+  struct Case {
+    const char* name;
+    std::string document;
+  };
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<theme><headline t=\"caf\xE9\"/></theme>")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const Case cases[] = {
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><theme><headline "
+                     "t=\"caf\xE9\"/></theme>"},
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><theme><headline "
+                       "t=\"caf\xE9\"/></theme>"},
+      {"UTF-16 with a byte-order mark", utf16},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<theme><headline t=\"caf\xC3\xA9\"/></theme>"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed;
+    ParseInto(parsed, c.document);
+    EXPECT_TRUE(parsed.ok) << c.name;
+    EXPECT_EQ(parsed.theme.GetHeadline(), "caf\xC3\xA9") << c.name;
+  }
+}
+
+TEST(SpcReader, ReportsDocumentsThatAreNotWellFormed) {
+  const char* documents[] = {
+      "",
+      "   \n",
+      "<theme><headline t=\"cut",
+      "<theme><headline t=\"x\"/>",
+      "<theme></other>",
+      "<theme><headline t=\"a & b\"/></theme>",
+      "<theme/><second/>",
+      "not xml at all",
+      "<theme><headline t=\"&undeclared;\"/></theme>",
+  };
+  for (const char* document : documents) {
+    Parsed parsed;
+    ParseInto(parsed, document);
+    EXPECT_FALSE(parsed.ok) << document;
+  }
+}
+
+TEST(SpcReader, KeepsWhatWasAppliedBeforeTheDocumentBroke) {
+  Parsed parsed;
+  ParseInto(parsed, "<theme><headline t=\"before\"/><oops></theme>");
+  EXPECT_FALSE(parsed.ok);
+  EXPECT_EQ(parsed.theme.GetHeadline(), "before");
+}
+
+TEST(SpcReader, ParsesAFile) {
+  CTempFolder temp;
+  std::string path = temp.WriteFile("config.spc", Wrap("<txt a=\"Title:\" b=\"From file\"/>"));
+  CInputTheme theme;
+  CSpcReader reader;
+  EXPECT_TRUE(reader.Parse(path, theme));
+  EXPECT_EQ(theme.GetTitle(), "From file");
+  EXPECT_FALSE(reader.Parse(temp / "missing.spc", theme));
+}
+
+TEST(SpcReader, RefusesAFileLargerThanItsLimit) {
+  CTempFolder temp;
+  std::string filler(CSpcReader::kMaxFileBytes, ' ');
+  std::string big = temp.WriteFile("big.spc", "<theme><headline t=\"big\"/>" + filler + "</theme>");
+  std::string small = temp.WriteFile(
+      "small.spc", "<theme><headline t=\"small\"/>" + filler.substr(0, 1024) + "</theme>");
+
+  CInputTheme theme;
+  CSpcReader reader;
+  EXPECT_FALSE(reader.Parse(big, theme));
+  EXPECT_EQ(theme.GetHeadline(), "");
+  EXPECT_TRUE(reader.Parse(small, theme));
+  EXPECT_EQ(theme.GetHeadline(), "small");
+}
+
+TEST(SpcReader, NeverLoadsAnExternalEntity) {
+  CTempFolder temp;
+  std::string secret = temp.WriteFile("secret.txt", "TOPSECRET");
+  std::string uri = "file://" + secret;
+  const std::string documents[] = {
+      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + uri + "\">]>"
+      "<theme><headline t=\"&x;\"/><description t=\"d\">&x;</description></theme>",
+      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + secret + "\">]><theme>&x;<headline t=\"h\"/></theme>",
+      "<!DOCTYPE theme [<!ENTITY % p SYSTEM \"" + uri + "\"> %p;]><theme><headline t=\"h\"/></theme>",
+      "<!DOCTYPE theme SYSTEM \"" + uri + "\"><theme><headline t=\"&x;\"/></theme>",
+  };
+  for (const std::string& document : documents) {
+    Parsed parsed;
+    ParseInto(parsed, document);
+    EXPECT_EQ(AllTexts(parsed.theme).find("TOPSECRET"), std::string::npos) << document;
+  }
+}
+
+TEST(SpcReader, NeverReadsAnExternalSubset) {
+  CTempFolder temp;
+  std::string dtd = temp.WriteFile("theme.dtd", "<!ATTLIST headline t CDATA \"FROM-THE-DTD\">\n"
+                                                "<!ENTITY x \"FROM-THE-DTD\">\n");
+  Parsed parsed;
+  ParseInto(parsed, "<!DOCTYPE theme SYSTEM \"file://" + dtd +
+                        "\"><theme><headline/><watermark t=\"&x;\"/></theme>");
+  EXPECT_EQ(AllTexts(parsed.theme).find("FROM-THE-DTD"), std::string::npos);
+}
+
+TEST(SpcReader, DeclarationsAreReadWithoutLeaks) {
+  Parsed parsed;
+  ParseInto(parsed, "<!DOCTYPE theme [<!ELEMENT theme ANY><!ATTLIST theme kind (a|b|c) \"a\">"
+                    "<!NOTATION n SYSTEM \"n\"><!ENTITY e \"v\">]>"
+                    "<theme><headline t=\"h\"/></theme>");
+  EXPECT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.theme.GetHeadline(), "h");
+}
+
+namespace {
+
+// Counts the bytes libxml2 holds through its allocator, and the most it held at once.
+std::atomic<long long> g_held{0};
+std::atomic<long long> g_peak{0};
+
+void NoteHeld(long long change) {
+  long long now = g_held += change;
+  long long peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+void CountingFree(void* block) {
+  if (block) NoteHeld(-static_cast<long long>(malloc_usable_size(block)));
+  std::free(block);
+}
+void* CountingMalloc(size_t size) {
+  void* block = std::malloc(size);
+  if (block) NoteHeld(static_cast<long long>(malloc_usable_size(block)));
+  return block;
+}
+void* CountingRealloc(void* block, size_t size) {
+  long long before = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
+  void* moved = std::realloc(block, size);
+  if (moved) NoteHeld(static_cast<long long>(malloc_usable_size(moved)) - before);
+  return moved;
+}
+char* CountingStrdup(const char* text) {
+  size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(CountingMalloc(size));
+  if (copy) std::memcpy(copy, text, size);
+  return copy;
+}
+
+// Peak bytes libxml2 held above its starting level while parsing the document.
+long long PeakParseMemory(const std::string& document, Parsed& parsed) {
+  xmlFreeFunc oldFree;
+  xmlMallocFunc oldMalloc;
+  xmlReallocFunc oldRealloc;
+  xmlStrdupFunc oldStrdup;
+  xmlMemGet(&oldFree, &oldMalloc, &oldRealloc, &oldStrdup);
+  xmlMemSetup(CountingFree, CountingMalloc, CountingRealloc, CountingStrdup);
+  g_held = 0;
+  g_peak = 0;
+  ParseInto(parsed, document);
+  xmlMemSetup(oldFree, oldMalloc, oldRealloc, oldStrdup);
+  return g_peak.load();
+}
+
+std::string BillionLaughs(const std::string& use) {
+  std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE theme [\n<!ENTITY l0 \"lol\">\n";
+  for (int level = 1; level <= 9; ++level) {
+    document += "<!ENTITY l" + std::to_string(level) + " \"";
+    for (int i = 0; i < 10; ++i) document += "&l" + std::to_string(level - 1) + ";";
+    document += "\">\n";
+  }
+  return document + "]>\n" + use + "\n";
+}
+
+}  // namespace
+
+TEST(SpcReader, EntityExpansionBombEndsWithSmallMemory) {
+  const std::string uses[] = {
+      "<theme><headline t=\"&l9;\"/></theme>",
+      "<theme>&l9;<headline t=\"h\"/></theme>",
+  };
+  for (const std::string& use : uses) {
+    Parsed parsed;
+    long long peak = PeakParseMemory(BillionLaughs(use), parsed);
+    // A thousand million "lol"s would be gigabytes; the parse never holds more than a little.
+    EXPECT_LT(peak, 4LL * 1024 * 1024) << use;
+    EXPECT_LT(AllTexts(parsed.theme).size(), 100u) << use;
+  }
+  // The counter does see what libxml2 holds: a document with a large value needs that much.
+  Parsed control;
+  PeakParseMemory(Wrap("<headline t=\"" + std::string(2 * 1024 * 1024, 'v') + "\"/>"), control);
+  EXPECT_GT(g_peak.load(), 2LL * 1024 * 1024);
+  EXPECT_EQ(control.theme.GetHeadline().size(), 2u * 1024 * 1024);
+}
+
+TEST(SpcReader, DoesNotInflateAGzipCompressedFile) {
+  CTempFolder temp;
+  std::string plain = temp.WriteFile("plain.spc", Wrap("<headline t=\"GZIPPED\"/>"));
+  std::string packed = temp / "config.spc";
+  std::string command = "gzip -c '" + plain + "' > '" + packed + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // libxml2 opening the file itself would inflate it and find the headline.
+  xmlDocPtr inflated = xmlReadFile(packed.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+  ASSERT_NE(inflated, nullptr);
+  xmlFreeDoc(inflated);
+
+  CInputTheme theme;
+  CSpcReader reader;
+  EXPECT_FALSE(reader.Parse(packed, theme));
+  EXPECT_EQ(theme.GetHeadline(), "");
+}
