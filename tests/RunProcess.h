@@ -1,0 +1,30 @@
+// Runs a program as a child process and collects its standard output, standard error and exit.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProcessRequest {
+  // A path, or a bare name looked up along PATH.
+  std::string program;
+  std::vector<std::string> arguments;
+  // The child's current folder; the caller's when empty.
+  std::string workFolder;
+  // Variables changed for the child: a value sets the variable, none removes it.
+  std::map<std::string, std::optional<std::string>> environment;
+};
+
+struct ProcessResult {
+  bool started = false;  // false when the program could not be started at all
+  bool exited = false;   // false when a signal ended it
+  int exitCode = -1;
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Starts the program with standard input from /dev/null, waits for it to end and returns
+// everything it wrote. Safe to call from several threads at once.
+ProcessResult RunProcess(const ProcessRequest& request);

@@ -1,0 +1,25 @@
+// Runs the ZEL program of the runnable tree with its own temporary folder.
+#include "ZelRun.h"
+
+#include <cstdlib>
+
+std::string DistFolder() {
+  if (const char* dist = std::getenv("ZEL_DIST_DIR"); dist != nullptr && *dist != '\0') return dist;
+  return ZEL_DIST_DIR;
+}
+
+std::string ZelProgram() { return DistFolder() + "/ZEL"; }
+
+ProcessResult RunZel(const ZelRun& run) {
+  ProcessRequest request;
+  request.program = run.program.empty() ? ZelProgram() : run.program;
+  request.arguments = run.arguments;
+  request.workFolder = run.workFolder.empty() ? DistFolder() : run.workFolder;
+  request.environment = run.environment;
+  if (!run.temp.empty()) request.environment.emplace("TEMP", run.temp);
+  return RunProcess(request);
+}
+
+std::string ConsoleLine(const std::string& prefix, int code, const std::string& text) {
+  return prefix + std::to_string(code) + ":" + text + "\n\r";
+}

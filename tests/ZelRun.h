@@ -1,0 +1,29 @@
+// Runs the ZEL program of the runnable tree the way a calling application does.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunProcess.h"
+
+// The runnable tree: ZEL, its library, the compiler and the tag files.
+std::string DistFolder();
+std::string ZelProgram();
+
+struct ZelRun {
+  std::vector<std::string> arguments;
+  // The value of TEMP; a fresh folder per test, so that runs never share a work tree.
+  std::string temp;
+  // The current folder of the run; the runnable tree when empty.
+  std::string workFolder;
+  // The program; ZEL of the runnable tree when empty.
+  std::string program;
+  // Further variables: a value sets one, none removes it.
+  std::map<std::string, std::optional<std::string>> environment;
+};
+
+ProcessResult RunZel(const ZelRun& run);
+
+// One console line: prefix, code, ":", text, then line feed and carriage return.
+std::string ConsoleLine(const std::string& prefix, int code, const std::string& text);
