@@ -28,7 +28,7 @@ TEST_F(ZELKernelTest, StartsWithoutAnError) {
 }
 
 TEST_F(ZELKernelTest, MissingInputGivesId1) {
-  for (const std::string path : {std::string(), m_base / "no-such.zip"}) {
+  for (const std::string& path : {std::string(), m_base / "no-such.zip"}) {
     CZELKernel kernel;
     EXPECT_EQ(kernel.SetNorvekInputPkg(path), 0) << path;
     EXPECT_EQ(kernel.GetLastErrorID(), ErrorNdtFileNotExist) << path;
