@@ -60,16 +60,16 @@ void WriteProgram(const CTempFolder& folder, const std::string& relative, const 
 
 // Runs a test in a folder that holds the tag files and the compiler, with the work tree below
 // a temporary folder of its own; the earlier current folder comes back at the end.
-class ConversionTest : public ::testing::Test {
+class CompilerAndResourceStepTest : public ::testing::Test {
  protected:
-  ConversionTest() : m_savedFolder(FileSystem::CurrentFolder()) {
+  CompilerAndResourceStepTest() : m_savedFolder(FileSystem::CurrentFolder()) {
     UseTempBase(m_base.Path());
     m_tools.WriteFile("convtags/convtag_M1.zel", kTags);
     WriteProgram(m_tools, "themec.exe", kCopyingCompiler);
     m_tools.WriteFile("themec.lua", "-- companion\n");
     FileSystem::SetCurrentFolder(m_tools.Path());
   }
-  ~ConversionTest() override {
+  ~CompilerAndResourceStepTest() override {
     if (m_savedFolder) FileSystem::SetCurrentFolder(*m_savedFolder);
   }
 
@@ -121,7 +121,7 @@ class ConversionTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ConversionTest, FixedKeysComeFirstAndOtherKeysGoByTheTags) {
+TEST_F(CompilerAndResourceStepTest, FixedKeysComeFirstAndOtherKeysGoByTheTags) {
   m_tools.WriteFile("convtags/convtag_M2.zel",
                     "idle_wallpaper : A.B.w.Image\n"
                     "Idle_Wallpaper : A.B.x.Image\n"
@@ -155,7 +155,7 @@ TEST_F(ConversionTest, FixedKeysComeFirstAndOtherKeysGoByTheTags) {
   }
 }
 
-TEST_F(ConversionTest, ResourcesAreCopiedByKindUnderTheirFileNames) {
+TEST_F(CompilerAndResourceStepTest, ResourcesAreCopiedByKindUnderTheirFileNames) {
   CThemeConverter converter;
   Convert(converter, MakePackage());
   EXPECT_EQ(ReadFileBytes(QTheme() + "/temp/wall.jpg"), "JPEG wall");
@@ -168,7 +168,7 @@ TEST_F(ConversionTest, ResourcesAreCopiedByKindUnderTheirFileNames) {
   }
 }
 
-TEST_F(ConversionTest, MissingResourceFileStopsTheCopiesWithId13) {
+TEST_F(CompilerAndResourceStepTest, MissingResourceFileStopsTheCopiesWithId13) {
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, MakePackage({}, {{"Idle_Wallpaper", "gone.jpg"},
                                                    {"standard_ringtone", "ring.mid"}})));
@@ -179,7 +179,7 @@ TEST_F(ConversionTest, MissingResourceFileStopsTheCopiesWithId13) {
   EXPECT_FALSE(fs::exists(m_base / "ZEL_log.txt")) << "the compiler step did not run";
 }
 
-TEST_F(ConversionTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesAndColours) {
+TEST_F(CompilerAndResourceStepTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesAndColours) {
   CThemeConverter converter;
   Convert(converter, MakePackage());
   std::string script = ReadFileBytes(QTheme() + "/theme.lua");
@@ -190,7 +190,7 @@ TEST_F(ConversionTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesAndColours) {
   EXPECT_EQ(std::system(("luac5.4 -p '" + QTheme() + "/theme.lua'").c_str()), 0);
 }
 
-TEST_F(ConversionTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {
+TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {
   CThemeConverter converter;
   Convert(converter, MakePackage());
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
@@ -204,7 +204,7 @@ TEST_F(ConversionTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInThe
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
-TEST_F(ConversionTest, ToolsAlreadyInTheOutputFolderAreNotCopiedAgain) {
+TEST_F(CompilerAndResourceStepTest, ToolsAlreadyInTheOutputFolderAreNotCopiedAgain) {
   const std::string earlier = "#!/bin/sh\necho earlier compiler\n";
   WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", earlier);
   m_base.WriteFile("ZEL-Temp/QTheme/themec.lua", "-- earlier companion\n");
@@ -217,7 +217,7 @@ TEST_F(ConversionTest, ToolsAlreadyInTheOutputFolderAreNotCopiedAgain) {
   EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblemLog);
 }
 
-TEST_F(ConversionTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
+TEST_F(CompilerAndResourceStepTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
   WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", "#!/bin/sh\nexit 1\n");
   fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
   fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
@@ -227,7 +227,7 @@ TEST_F(ConversionTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
 }
 
-TEST_F(ConversionTest, CompilerMissingEverywhereGivesId10BeforeAnyProcessStarts) {
+TEST_F(CompilerAndResourceStepTest, CompilerMissingEverywhereGivesId10BeforeAnyProcessStarts) {
   fs::remove(m_tools / "themec.exe");
   m_base.WriteFile("ZEL_log.txt", "log of an earlier run");
   CThemeConverter converter;
@@ -238,14 +238,14 @@ TEST_F(ConversionTest, CompilerMissingEverywhereGivesId10BeforeAnyProcessStarts)
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
-TEST_F(ConversionTest, CompanionMissingFromTheToolFolderGivesId10) {
+TEST_F(CompilerAndResourceStepTest, CompanionMissingFromTheToolFolderGivesId10) {
   fs::remove(m_tools / "themec.lua");
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, MakePackage()));
   EXPECT_EQ(converter.GetErrorId(), ErrorBarConverterError);
 }
 
-TEST_F(ConversionTest, CompilerThatCannotBeStartedGivesId16AndTheFolderComesBack) {
+TEST_F(CompilerAndResourceStepTest, CompilerThatCannotBeStartedGivesId16AndTheFolderComesBack) {
   std::string path = m_tools.WriteFile("themec.exe", "not a program");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   CThemeConverter converter;
@@ -255,7 +255,7 @@ TEST_F(ConversionTest, CompilerThatCannotBeStartedGivesId16AndTheFolderComesBack
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
-TEST_F(ConversionTest, CompilerThatLeavesNoSkinGivesId7) {
+TEST_F(CompilerAndResourceStepTest, CompilerThatLeavesNoSkinGivesId7) {
   WriteProgram(m_tools, "themec.exe", kFailingCompiler);
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, MakePackage()));
@@ -265,7 +265,7 @@ TEST_F(ConversionTest, CompilerThatLeavesNoSkinGivesId7) {
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
-TEST_F(ConversionTest, LogHoldsOnlyTheLatestRun) {
+TEST_F(CompilerAndResourceStepTest, LogHoldsOnlyTheLatestRun) {
   m_base.WriteFile("ZEL_log.txt", std::string(5000, 'o') + "\nold run\n");
   WriteProgram(m_tools, "themec.exe", kFailingCompiler);
   CThemeConverter converter;
@@ -273,7 +273,7 @@ TEST_F(ConversionTest, LogHoldsOnlyTheLatestRun) {
   EXPECT_EQ(LogText(), "theme.lua:3: unexpected symbol\n");
 }
 
-TEST_F(ConversionTest, LinkAtTheLogPathIsNotFollowed) {
+TEST_F(CompilerAndResourceStepTest, LinkAtTheLogPathIsNotFollowed) {
   std::string target = m_packages.WriteFile("victim.txt", "keep me");
   fs::create_symlink(target, m_base / "ZEL_log.txt");
   CThemeConverter converter;
@@ -282,7 +282,7 @@ TEST_F(ConversionTest, LinkAtTheLogPathIsNotFollowed) {
   EXPECT_TRUE(fs::exists(QTheme() + "/mybluetheme-skin.bar")) << "the compiler ran without a log";
 }
 
-TEST_F(ConversionTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
+TEST_F(CompilerAndResourceStepTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
   CTempFolder outer;
   std::string base = outer / "with space \"quoted\" 'single' $(x)";
   fs::create_directories(base);
@@ -296,7 +296,7 @@ TEST_F(ConversionTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
   EXPECT_TRUE(fs::exists(folder + "/mybluetheme-skin.bar"));
 }
 
-TEST_F(ConversionTest, CompilerStepsWithoutAnOutputThemeFail) {
+TEST_F(CompilerAndResourceStepTest, CompilerStepsWithoutAnOutputThemeFail) {
   CThemeConverter converter;
   EXPECT_FALSE(converter.CopyCompilerTools());
   EXPECT_EQ(converter.GetErrorId(), ErrorBarConverterError);
