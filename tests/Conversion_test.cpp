@@ -1,0 +1,117 @@
+// End-to-end tests of whole conversions of the example packages through the real ZEL program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZelRun.h"
+#include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kStarted = "INFO:0:ZEL_MSG_Started\n\r";
+const std::string kSucceeded = "_END:0:ZEL_MSG_Conversion_succesful\n\r";
+const std::string kHeartbeat = "PROG:100:\n\r";
+
+std::string ExamplePackage(const std::string& name) {
+  return std::string(ZEL_E2E_EXAMPLES) + "/" + name + ".zip";
+}
+
+bool HasEntryEndingIn(const std::vector<ZipFixtureRead>& entries, const std::string& end) {
+  for (const auto& entry : entries) {
+    const std::string& name = entry.name;
+    if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+      return true;
+  }
+  return false;
+}
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(DistFolder() + "/themec.exe"))
+      GTEST_SKIP() << "the theme compiler is not in the runnable tree";
+  }
+  ProcessResult Convert(const std::string& example, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {ExamplePackage(example), Output()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunZel({arguments, m_temp.Path(), "", "", {}});
+  }
+  std::string Output() const { return m_temp / "out dir/converted theme.zip"; }
+  CTempFolder m_temp;
+};
+
+TEST_F(ConversionTest, EveryExamplePackageConverts) {
+  fs::create_directories(m_temp / "out dir");
+  for (const std::string example : {"amber_dusk", "harbour_night"}) {
+    fs::remove(Output());
+    ProcessResult result = Convert(example, {});
+    ASSERT_TRUE(result.exited) << example;
+    EXPECT_EQ(result.exitCode, 0) << example;
+    EXPECT_EQ(result.out, kStarted + kSucceeded) << example;
+    EXPECT_EQ(result.err, "") << example;
+    std::vector<ZipFixtureRead> entries = ReadZipFixture(Output());
+    EXPECT_TRUE(HasEntryEndingIn(entries, "-skin.bar")) << example;
+    EXPECT_TRUE(HasEntryEndingIn(entries, "converted theme.cdf")) << example;
+    for (const auto& entry : entries) {
+      EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos)
+          << example << ": the package is flat, yet holds " << entry.name;
+    }
+  }
+}
+
+TEST_F(ConversionTest, WithoutRemovalTheWorkTreeStays) {
+  fs::create_directories(m_temp / "out dir");
+  ProcessResult result = Convert("amber_dusk", {});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.out, kStarted + kSucceeded);
+  EXPECT_TRUE(fs::is_directory(m_temp / "ZEL-Temp/QTheme"));
+  EXPECT_TRUE(fs::is_directory(m_temp / "ZEL-Temp/NTheme"));
+}
+
+TEST_F(ConversionTest, RemovalAfterSuccessDeletesTheWholeWorkTreeButNotTheLock) {
+  fs::create_directories(m_temp / "out dir");
+  ProcessResult result = Convert("amber_dusk", {"-c"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kStarted + kSucceeded);
+  EXPECT_TRUE(fs::exists(Output()));
+  EXPECT_FALSE(fs::exists(m_temp / "ZEL-Temp"));
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "ZEL-Temp.lock"));
+}
+
+// However long the run takes, the heartbeat lines carry no text and the end line comes last.
+TEST_F(ConversionTest, HeartbeatLinesFallBetweenTheStartAndTheEnd) {
+  fs::create_directories(m_temp / "out dir");
+  ProcessResult result = Convert("harbour_night", {"-p", "-l", "log value", "-c"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  ASSERT_GE(result.out.size(), kStarted.size() + kSucceeded.size());
+  EXPECT_EQ(result.out.substr(0, kStarted.size()), kStarted);
+  EXPECT_EQ(result.out.substr(result.out.size() - kSucceeded.size()), kSucceeded);
+  std::string middle =
+      result.out.substr(kStarted.size(), result.out.size() - kStarted.size() - kSucceeded.size());
+  for (size_t at = 0; at < middle.size(); at += kHeartbeat.size()) {
+    EXPECT_EQ(middle.substr(at, kHeartbeat.size()), kHeartbeat) << "between the lines: " << middle;
+  }
+}
+
+TEST_F(ConversionTest, AMissingOutputFolderFailsWithoutAPackage) {
+  ProcessResult result = Convert("amber_dusk", {"-p"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(0, kStarted.size()), kStarted);
+  EXPECT_NE(result.out.find("ERRO:20:ZEL_MSG_Zip_problem\n\r_END:24:ZEL_MSG_Conversion_failed\n\r"),
+            std::string::npos)
+      << result.out;
+  EXPECT_FALSE(fs::exists(Output()));
+}
+
+}  // namespace
