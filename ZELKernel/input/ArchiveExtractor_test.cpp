@@ -40,6 +40,13 @@ class ArchiveExtractorTest : public ::testing::Test {
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
+// A name of the given length made of short folder names, so that no component is too long.
+std::string LongName(size_t length) {
+  std::string name;
+  while (name.size() + 5 < length) name += "abcd/";
+  return name + Repeat('f', length - name.size());
+}
+
 // Overwrites a little-endian 32-bit field of every record with the signature.
 void PatchRecords(std::string& archive, std::string_view signature, size_t field, uint32_t value) {
   for (size_t at = archive.find(signature); at != std::string::npos;
@@ -167,10 +174,15 @@ TEST_F(ArchiveExtractorTest, RefusesNamesThatLeaveTheTargetFolder) {
 }
 
 TEST_F(ArchiveExtractorTest, RefusesANameLongerThanItsBuffer) {
-  std::string name = Repeat('n', CArchiveExtractor::kNameBufferSize) + ".txt";
-  EXPECT_FALSE(Unpack({{name, "cut short"}}));
-  EXPECT_FALSE(Unpack({{Repeat('n', CArchiveExtractor::kNameBufferSize - 1), "fits"}}));
-  EXPECT_TRUE(Unpack({{Repeat('n', 200), "fits"}}));
+  const size_t longest = CArchiveExtractor::kNameBufferSize - 1;
+  EXPECT_TRUE(Unpack({{LongName(longest), "fits"}}));
+  EXPECT_EQ(ReadFileBytes(Extracted(LongName(longest))), "fits");
+
+  EXPECT_FALSE(Unpack({{LongName(longest + 1), "cut short"}}));
+  EXPECT_FALSE(Unpack({{LongName(longest + 40), "cut short"}}));
+  for (const std::string& path : AllPaths()) {
+    EXPECT_NE(ReadFileBytes(m_temp / path), "cut short") << path;
+  }
 }
 
 TEST_F(ArchiveExtractorTest, SymbolicLinkEntryBecomesAPlainFile) {
@@ -186,7 +198,7 @@ TEST_F(ArchiveExtractorTest, SymbolicLinkEntryBecomesAPlainFile) {
 
 TEST_F(ArchiveExtractorTest, NeverWritesThroughAnExistingLink) {
   fs::create_directories(Target());
-  fs::create_directories(m_temp / "outside");
+  fs::create_directories(m_temp / "outside/existing");
   m_temp.WriteFile("outside/victim.txt", "untouched");
   fs::create_directory_symlink(m_temp / "outside", Extracted("folderlink"));
   fs::create_symlink(m_temp / "outside/victim.txt", Extracted("filelink"));
@@ -198,6 +210,8 @@ TEST_F(ArchiveExtractorTest, NeverWritesThroughAnExistingLink) {
       {"file below a folder link", {"folderlink/new.txt", "planted"}},
       {"file in a folder below a folder link", {"folderlink/sub/new.txt", "planted"}},
       {"folder below a folder link", {"folderlink/sub/", "", true}},
+      {"file in a real folder below a folder link", {"folderlink/existing/new.txt", "planted"}},
+      {"folder in a real folder below a folder link", {"folderlink/existing/sub/", "", true}},
       {"file over a file link", {"filelink", "planted"}},
       {"folder entry on a folder link", {"folderlink/", "", true}},
   };
@@ -207,6 +221,7 @@ TEST_F(ArchiveExtractorTest, NeverWritesThroughAnExistingLink) {
     EXPECT_EQ(ReadFileBytes(m_temp / "outside/victim.txt"), "untouched");
     EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/new.txt"));
     EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/sub"));
+    EXPECT_TRUE(fs::is_empty(m_temp / "outside/existing"));
   }
 }
 

@@ -10,8 +10,13 @@
 
 namespace {
 
+// For expat compatibility libxml2 keeps the entity declarations of a SAX parse in a document of
+// its own, which the context does not free.
 struct FreeParserContext {
-  void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+  void operator()(xmlParserCtxtPtr context) const {
+    if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+    xmlFreeParserCtxt(context);
+  }
 };
 
 // With substitution off, libxml2 hands every '&' of an attribute value over as the character
