@@ -17,8 +17,12 @@ std::string TempBase() {
   for (const auto& variable : Environment::TempFolderVariables()) {
     if (auto value = Environment::Get(variable)) return *value;
   }
+  // Made private: it usually lies in a folder that every user of the machine may write.
   std::string fallback = Environment::FallbackTempFolder();
-  if (!FileSystem::Exists(fallback)) FileSystem::CreateFolderPath(fallback);
+  if (!FileSystem::Exists(fallback)) {
+    FileSystem::CreateFolderPath(PathRules::FolderOf(fallback));
+    FileSystem::CreatePrivateFolder(fallback);
+  }
   return fallback;
 }
 
