@@ -154,4 +154,28 @@ TEST_F(ConsoleTest, Pipeline_AShortRunWithHeartbeatPrintsNoProgressLine) {
   EXPECT_FALSE(fs::exists(m_temp / "out.zip"));
 }
 
+// Depends on the input subsystem and the pipeline: a name is handed on unchanged, whatever
+// characters it holds; on this system '\\' is a character of a file name like any other.
+TEST_F(ConsoleTest, Pipeline_OddInputAndOutputNamesAreHandedOnUnchanged) {
+  std::string package = WritePackageOfUnknownModel(m_temp);
+  const std::vector<std::string> names = {"with space.zip",
+                                          "quote'and\"double.zip",
+                                          "\xC3\xBC"
+                                          "n\xC3\xAF"
+                                          "c\xC3\xB8"
+                                          "d\xC3\xA9.zip",
+                                          "-p",
+                                          "back\\slash.zip",
+                                          "percent%s%n.zip",
+                                          "semi;colon$(x)`y`.zip"};
+  const std::string expected =
+      "INFO:0:ZEL_MSG_Started\n\rERRO:24:ZEL_MSG_Convtag_does_not_exists\n\r"
+      "_END:24:ZEL_MSG_Conversion_failed\n\r";
+  for (const auto& name : names) {
+    std::string input = m_temp / ("input/" + name);
+    fs::copy_file(package, input, fs::copy_options::overwrite_existing);
+    ExpectRun(Run({input, m_temp / ("out " + name)}), 1, expected, "input named " + name);
+  }
+}
+
 }  // namespace

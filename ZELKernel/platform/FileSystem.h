@@ -24,7 +24,8 @@ std::optional<std::string> CurrentFolder();
 bool SetCurrentFolder(const std::string& path);
 
 // The absolute form of the path, resolved against the current folder and with "." and ".."
-// components removed; the path need not exist.
+// components removed; the path need not exist. Only the platform separator separates: a '\'
+// in a POSIX file name is part of the name.
 std::optional<std::string> FullPath(const std::string& path);
 
 // Creates one folder; its parent must exist. Private folders are readable by their owner only.

@@ -110,16 +110,17 @@ bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir
 
 std::optional<std::string> FullPath(const std::string& path) {
   if (path.empty()) return std::nullopt;
+  // Only '/' separates here: on this system '\' is an ordinary character of a file name.
   std::string absolute = path;
-  if (!PathRules::IsSeparator(path.front())) {
+  if (path.front() != PathRules::kSeparator) {
     auto current = CurrentFolder();
     if (!current) return std::nullopt;
-    absolute = PathRules::Join(*current, path);
+    absolute = *current + PathRules::kSeparator + path;
   }
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= absolute.size()) {
-    size_t end = absolute.find_first_of("/\\", start);
+    size_t end = absolute.find(PathRules::kSeparator, start);
     if (end == std::string::npos) end = absolute.size();
     std::string part = absolute.substr(start, end - start);
     if (part == "..") {
@@ -132,7 +133,7 @@ std::optional<std::string> FullPath(const std::string& path) {
   std::string result;
   for (const auto& part : parts) result += PathRules::Child(part);
   if (result.empty()) result = PathRules::Child("");
-  bool trailing = PathRules::IsSeparator(absolute.back()) && result.size() > 1;
+  bool trailing = absolute.back() == PathRules::kSeparator && result.size() > 1;
   if (trailing) result += PathRules::kSeparator;
   return result;
 }

@@ -419,6 +419,10 @@ TEST(FileSystem, FullPathResolvesRelativeDotAndDotDot) {
       {"/", "/"},
       {"//a//b", "/a/b"},
       {"out/", work + "/out/"},
+      {"back\\slash.zip", work + "/back\\slash.zip"},
+      {"\\lead", work + "/\\lead"},
+      {"dir\\..\\x", work + "/dir\\..\\x"},
+      {"trail\\", work + "/trail\\"},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(FileSystem::FullPath(path), expected) << "path \"" << path << "\"";
