@@ -102,7 +102,8 @@ bool CArchiveExtractor::ReadEntryInfo(ArchiveEntryInfo& info) {
   if (raw.size_filename >= sizeof name) return false;
   std::string storedName(name, strnlen(name, raw.size_filename));
   info.name = PathRules::NormalizeSeparators(storedName);
-  info.comment.assign(comment, strnlen(comment, std::min<size_t>(raw.size_file_comment, sizeof comment)));
+  info.comment.assign(comment,
+                      strnlen(comment, std::min<size_t>(raw.size_file_comment, sizeof comment)));
   info.versionMadeBy = static_cast<uint32_t>(raw.version);
   info.versionNeeded = static_cast<uint32_t>(raw.version_needed);
   info.flags = static_cast<uint32_t>(raw.flag);
@@ -141,7 +142,8 @@ bool CArchiveExtractor::WriteEntryData(const std::string& destination,
 
 bool CArchiveExtractor::CopyCurrentEntry(CFile& file, uint64_t& copied) {
   for (;;) {
-    int got = unzReadCurrentFile(m_archive, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
+    int got =
+        unzReadCurrentFile(m_archive, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
     if (got == 0) return true;
     if (got < 0) return false;
     if (!file.Write(m_buffer.data(), static_cast<size_t>(got))) return false;

@@ -1,4 +1,5 @@
-// Tests of unpacking zip archives: layout, entry facts, hostile names, links, corrupt data, writers.
+// Tests of unpacking zip archives: layout, entry facts, hostile names, links, corrupt data,
+// writers.
 #include "input/ArchiveExtractor.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +105,8 @@ TEST_F(ArchiveExtractorTest, NameEndingInSeparatorIsAFolderWithoutTheFolderBit) 
 
 TEST_F(ArchiveExtractorTest, ReadsTheFactsOfAnEntry) {
   std::string bytes = Repeat('a', 5000);
-  ASSERT_TRUE(WriteZipFixture(Package(), {{"sub\\data.bin", bytes, false, 0, 8},
-                                          {"folder/", "", true}}));
+  ASSERT_TRUE(
+      WriteZipFixture(Package(), {{"sub\\data.bin", bytes, false, 0, 8}, {"folder/", "", true}}));
   CArchiveExtractor extractor(Package());
   ASSERT_TRUE(extractor.IsOpen());
 
@@ -158,10 +159,10 @@ TEST_F(ArchiveExtractorTest, StreamsALargeEntry) {
 }
 
 TEST_F(ArchiveExtractorTest, RefusesNamesThatLeaveTheTargetFolder) {
-  const char* names[] = {"../evil.txt",       "..\\evil.txt",      "sub/../../evil.txt",
-                         "sub\\..\\..\\evil.txt", "..",            "a/..\\..\\evil.txt",
-                         "/evil.txt",         "\\evil.txt",        "C:\\evil.txt",
-                         "C:evil.txt",        "//server/evil.txt"};
+  const char* names[] = {
+      "../evil.txt",  "..\\evil.txt",       "sub/../../evil.txt", "sub\\..\\..\\evil.txt",
+      "..",           "a/..\\..\\evil.txt", "/evil.txt",          "\\evil.txt",
+      "C:\\evil.txt", "C:evil.txt",         "//server/evil.txt"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WriteZipFixture(Package(), {{"good.txt", "fine"}, {name, "evil"}}));
@@ -250,9 +251,11 @@ TEST_F(ArchiveExtractorTest, FailsOnWhatIsNotAReadableArchive) {
   ASSERT_TRUE(WriteZipFixture(m_temp / "no-entries.zip", {}));
   fs::create_directories(m_temp / "folder.zip");
   const Case cases[] = {
-      {"text file", m_temp / "text.zip"},       {"empty file", m_temp / "empty.zip"},
+      {"text file", m_temp / "text.zip"},
+      {"empty file", m_temp / "empty.zip"},
       {"archive without entries", m_temp / "no-entries.zip"},
-      {"folder", m_temp / "folder.zip"},        {"missing file", m_temp / "missing.zip"},
+      {"folder", m_temp / "folder.zip"},
+      {"missing file", m_temp / "missing.zip"},
       {"empty path", ""},
   };
   for (const Case& c : cases) {
@@ -321,9 +324,8 @@ TEST_F(ArchiveExtractorTest, FailsWhenTheDirectoryBreaksOffBeforeItsLastEntry) {
 }
 
 TEST_F(ArchiveExtractorTest, UnpacksWhatInfoZipWrites) {
-  std::vector<ZipFixtureEntry> entries = {{"config.spc", "<spc/>"},
-                                          {"images/wall.png", Repeat('w', 10000)},
-                                          {"empty/", "", true}};
+  std::vector<ZipFixtureEntry> entries = {
+      {"config.spc", "<spc/>"}, {"images/wall.png", Repeat('w', 10000)}, {"empty/", "", true}};
   for (const char* options : {"", "-fz", "-0", "-0 -fz"}) {
     SCOPED_TRACE(options);
     fs::remove_all(Target());
@@ -381,9 +383,9 @@ TEST_F(ArchiveExtractorTest, UnpacksWhatPythonWrites) {
 }
 
 TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
-  ASSERT_TRUE(WriteZipWithPython(Package(), {{"a.txt", "first entry", false, 0, 0},
-                                             {"b.txt", "second entry", false, 0, 0}},
-                                 Zip64Marking::AllFields));
+  ASSERT_TRUE(WriteZipWithPython(
+      Package(), {{"a.txt", "first entry", false, 0, 0}, {"b.txt", "second entry", false, 0, 0}},
+      Zip64Marking::AllFields));
   std::string bytes = ReadFileBytes(Package());
   size_t second = bytes.find("second entry");
   ASSERT_NE(second, std::string::npos);

@@ -2,7 +2,7 @@
 #include "input/ArchiveStream.h"
 
 #include <array>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -23,11 +23,13 @@ uint16_t Little16(const unsigned char* bytes) {
 }
 
 uint32_t Little32(const unsigned char* bytes) {
-  return static_cast<uint32_t>(Little16(bytes)) | (static_cast<uint32_t>(Little16(bytes + 2)) << 16);
+  return static_cast<uint32_t>(Little16(bytes)) |
+         (static_cast<uint32_t>(Little16(bytes + 2)) << 16);
 }
 
 uint64_t Little64(const unsigned char* bytes) {
-  return static_cast<uint64_t>(Little32(bytes)) | (static_cast<uint64_t>(Little32(bytes + 4)) << 32);
+  return static_cast<uint64_t>(Little32(bytes)) |
+         (static_cast<uint64_t>(Little32(bytes + 4)) << 32);
 }
 
 // The data of the zip64 record in an extra field, or none.
@@ -89,7 +91,8 @@ void CArchiveStream::MendCentralRecord(uint64_t position) {
   for (const Field& field : fields) {
     if (!field.inZip64) continue;
     if (zip64.size() < 8) return;
-    PatchField(position + field.offset, Little64(reinterpret_cast<const unsigned char*>(zip64.data())));
+    PatchField(position + field.offset,
+               Little64(reinterpret_cast<const unsigned char*>(zip64.data())));
     zip64.remove_prefix(8);
   }
 }

@@ -79,16 +79,20 @@ TEST_F(InputThemeTest, ReportsEachReadingFailure) {
        {{"sub/config.spc", Spc(kSkinRes)}, {"skin.col", col}},
        MessageKey::SpcFileNotFound},
       {"empty description file", {{"config.spc", ""}}, MessageKey::SpcFileReadingProblem},
-      {"truncated description file", {{"config.spc", Spc(kSkinRes).substr(0, 40)}},
+      {"truncated description file",
+       {{"config.spc", Spc(kSkinRes).substr(0, 40)}},
        MessageKey::SpcFileReadingProblem},
-      {"malformed description file", {{"config.spc", "<spc><res></spc>"}},
+      {"malformed description file",
+       {{"config.spc", "<spc><res></spc>"}},
        MessageKey::SpcFileReadingProblem},
-      {"no skin scheme declared", {{"config.spc", Spc("<res key=\"a\" file=\"a.jpg\"/>")}},
+      {"no skin scheme declared",
+       {{"config.spc", Spc("<res key=\"a\" file=\"a.jpg\"/>")}},
        MessageKey::SkinSchemeFileNotFound},
       {"skin scheme in upper case only",
        {{"config.spc", Spc("<res key=\"s\" file=\"skin.COL\"/>")}, {"skin.COL", col}},
        MessageKey::SkinSchemeFileNotFound},
-      {"declared skin scheme missing", {{"config.spc", Spc(kSkinRes)}},
+      {"declared skin scheme missing",
+       {{"config.spc", Spc(kSkinRes)}},
        MessageKey::SkinSchemeFileReadingProblem},
       {"skin scheme is a folder",
        {{"config.spc", Spc(kSkinRes)}, {"skin.col/inside", "x"}},
@@ -174,8 +178,8 @@ TEST_F(InputThemeTest, CrlfAndLfSkinSchemesGiveTheSameColours) {
 }
 
 TEST_F(InputThemeTest, ColourNumbersAreLineNumbers) {
-  ASSERT_TRUE(ReadTheme({{"config.spc", Spc(kSkinRes)},
-                         {"skin.col", Col({"0 0 0 0", "0 0 0 0", "9 99 199 1"})}}));
+  ASSERT_TRUE(ReadTheme(
+      {{"config.spc", Spc(kSkinRes)}, {"skin.col", Col({"0 0 0 0", "0 0 0 0", "9 99 199 1"})}}));
   EXPECT_EQ(m_theme.ColorText(9), "9,99,199");
   EXPECT_EQ(m_theme.ColorText(6), "-1");
   EXPECT_EQ(m_theme.ColorText(10), "-1");
@@ -204,8 +208,8 @@ TEST_F(InputThemeTest, TrailingEmptyLineAddsAnUnsetColour) {
 }
 
 TEST_F(InputThemeTest, LastLineWithoutLineFeedIsAColour) {
-  ASSERT_TRUE(ReadTheme({{"config.spc", Spc(kSkinRes)},
-                         {"skin.col", Col({"1 1 1 1"}) + "2 2 2 1"}}));
+  ASSERT_TRUE(
+      ReadTheme({{"config.spc", Spc(kSkinRes)}, {"skin.col", Col({"1 1 1 1"}) + "2 2 2 1"}}));
   EXPECT_EQ(m_theme.ColorText(8), "2,2,2");
 }
 

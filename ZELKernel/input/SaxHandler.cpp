@@ -33,7 +33,8 @@ void ForwardAttributeDecl(void* context, const xmlChar* element, const xmlChar* 
   Target(context)->AttributeDecl(context, element, name, type, def, defaultValue, tree);
   if (tree != nullptr) xmlFreeEnumeration(tree);
 }
-void ForwardElementDecl(void* context, const xmlChar* name, int type, xmlElementContentPtr content) {
+void ForwardElementDecl(void* context, const xmlChar* name, int type,
+                        xmlElementContentPtr content) {
   Target(context)->ElementDecl(context, name, type, content);
 }
 void ForwardUnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar* publicId,

@@ -17,8 +17,7 @@ class CRecordingHandler : public CSaxHandler {
 
   // True when the document is well-formed.
   bool Parse(const std::string& document) {
-    xmlParserCtxtPtr context =
-        xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr);
+    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr);
     int status = xmlParseChunk(context, document.data(), static_cast<int>(document.size()), 1);
     bool wellFormed = status == 0 && context->wellFormed != 0;
     if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
@@ -119,35 +118,46 @@ TEST(SaxHandler, IsAVersionOneTableWhoseContextIsTheObject) {
   EXPECT_EQ(table.startElementNs, nullptr);
   EXPECT_EQ(table.endElementNs, nullptr);
   EXPECT_EQ(table.serror, nullptr);
-  for (const void* entry :
-       {(const void*)table.internalSubset, (const void*)table.isStandalone,
-        (const void*)table.hasInternalSubset, (const void*)table.hasExternalSubset,
-        (const void*)table.resolveEntity, (const void*)table.getEntity,
-        (const void*)table.entityDecl, (const void*)table.notationDecl,
-        (const void*)table.attributeDecl, (const void*)table.elementDecl,
-        (const void*)table.unparsedEntityDecl, (const void*)table.setDocumentLocator,
-        (const void*)table.startDocument, (const void*)table.endDocument,
-        (const void*)table.startElement, (const void*)table.endElement,
-        (const void*)table.reference, (const void*)table.characters,
-        (const void*)table.ignorableWhitespace, (const void*)table.processingInstruction,
-        (const void*)table.comment, (const void*)table.warning, (const void*)table.error,
-        (const void*)table.fatalError}) {
+  for (const void* entry : {(const void*)table.internalSubset,
+                            (const void*)table.isStandalone,
+                            (const void*)table.hasInternalSubset,
+                            (const void*)table.hasExternalSubset,
+                            (const void*)table.resolveEntity,
+                            (const void*)table.getEntity,
+                            (const void*)table.entityDecl,
+                            (const void*)table.notationDecl,
+                            (const void*)table.attributeDecl,
+                            (const void*)table.elementDecl,
+                            (const void*)table.unparsedEntityDecl,
+                            (const void*)table.setDocumentLocator,
+                            (const void*)table.startDocument,
+                            (const void*)table.endDocument,
+                            (const void*)table.startElement,
+                            (const void*)table.endElement,
+                            (const void*)table.reference,
+                            (const void*)table.characters,
+                            (const void*)table.ignorableWhitespace,
+                            (const void*)table.processingInstruction,
+                            (const void*)table.comment,
+                            (const void*)table.warning,
+                            (const void*)table.error,
+                            (const void*)table.fatalError}) {
     EXPECT_NE(entry, nullptr);
   }
 }
 
 TEST(SaxHandler, ForwardsEveryEventToTheObject) {
   CRecordingHandler handler;
-  ASSERT_TRUE(handler.Parse(
-      "<?xml version=\"1.0\"?>\n"
-      "<!DOCTYPE theme [\n"
-      "  <!ELEMENT theme ANY>\n"
-      "  <!ATTLIST theme kind (a|b) \"a\">\n"
-      "  <!NOTATION png SYSTEM \"image/png\">\n"
-      "  <!ENTITY logo SYSTEM \"logo.png\" NDATA png>\n"
-      "  <!ENTITY name \"value\">\n"
-      "]>\n"
-      "<theme kind=\"b\" x=\"1\"><!--note--><?pi data?>text&amp;</theme>"));
+  ASSERT_TRUE(
+      handler.Parse("<?xml version=\"1.0\"?>\n"
+                    "<!DOCTYPE theme [\n"
+                    "  <!ELEMENT theme ANY>\n"
+                    "  <!ATTLIST theme kind (a|b) \"a\">\n"
+                    "  <!NOTATION png SYSTEM \"image/png\">\n"
+                    "  <!ENTITY logo SYSTEM \"logo.png\" NDATA png>\n"
+                    "  <!ENTITY name \"value\">\n"
+                    "]>\n"
+                    "<theme kind=\"b\" x=\"1\"><!--note--><?pi data?>text&amp;</theme>"));
 
   for (const char* event :
        {"SetDocumentLocator", "StartDocument", "InternalSubset theme", "ElementDecl theme",

@@ -57,10 +57,10 @@ struct LabelledProperty {
 };
 
 constexpr LabelledProperty kLabels[] = {
-    {"Title:", &CTheme::SetTitle},         {"Author:", &CTheme::SetAuthor},
-    {"Published:", &CTheme::SetPublished}, {"Version:", &CTheme::SetVersion},
+    {"Title:", &CTheme::SetTitle},           {"Author:", &CTheme::SetAuthor},
+    {"Published:", &CTheme::SetPublished},   {"Version:", &CTheme::SetVersion},
     {"Resolution:", &CTheme::SetResolution}, {"Vendor:", &CTheme::SetVendor},
-    {"Price:", &CTheme::SetPrice},         {"URL:", &CTheme::SetUrl},
+    {"Price:", &CTheme::SetPrice},           {"URL:", &CTheme::SetUrl},
 };
 
 }  // namespace

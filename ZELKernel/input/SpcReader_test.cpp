@@ -35,10 +35,10 @@ void ParseInto(Parsed& parsed, const std::string& document) {
 // Every text property of the theme, one after the other, for "does not appear anywhere" checks.
 std::string AllTexts(const CInputTheme& theme) {
   std::string all;
-  for (Getter getter : {&CTheme::GetWatermark, &CTheme::GetHeadline, &CTheme::GetAuthor,
-                        &CTheme::GetTitle, &CTheme::GetPublished, &CTheme::GetVersion,
-                        &CTheme::GetResolution, &CTheme::GetVendor, &CTheme::GetPrice,
-                        &CTheme::GetUrl, &CTheme::GetDescription, &CTheme::GetModel}) {
+  for (Getter getter :
+       {&CTheme::GetWatermark, &CTheme::GetHeadline, &CTheme::GetAuthor, &CTheme::GetTitle,
+        &CTheme::GetPublished, &CTheme::GetVersion, &CTheme::GetResolution, &CTheme::GetVendor,
+        &CTheme::GetPrice, &CTheme::GetUrl, &CTheme::GetDescription, &CTheme::GetModel}) {
     all += (theme.*getter)() + "|";
   }
   for (int32_t i = 0; i < theme.m_resourceCount; ++i) {
@@ -60,15 +60,15 @@ TEST(SpcReader, SetsThePropertiesOfTheTheme) {
       {"watermark", "<watermark text=\"W\"/>", &CTheme::GetWatermark, "W"},
       {"headline", "<headline title=\"H\"/>", &CTheme::GetHeadline, "H"},
       {"headline named otherwise", "<headline text=\"H2\"/>", &CTheme::GetHeadline, "H2"},
-      {"description", "<description text=\"D\">ignored text</description>",
-       &CTheme::GetDescription, "D"},
+      {"description", "<description text=\"D\">ignored text</description>", &CTheme::GetDescription,
+       "D"},
       {"text between tags sets nothing", "<description>only text</description>",
        &CTheme::GetDescription, ""},
       {"model", "<model name=\"N95\"/>", &CTheme::GetModel, "N95"},
       {"first model counts", "<model name=\"M1\"/><model name=\"M2\"/>", &CTheme::GetModel, "M1"},
       {"title", "<txt label=\"Title:\" text=\"Sunset\"/>", &CTheme::GetTitle, "Sunset"},
-      {"label with a trailing space", "<txt label=\"Title: \" text=\"Sunset\"/>",
-       &CTheme::GetTitle, ""},
+      {"label with a trailing space", "<txt label=\"Title: \" text=\"Sunset\"/>", &CTheme::GetTitle,
+       ""},
       {"label in another case", "<txt label=\"title:\" text=\"Sunset\"/>", &CTheme::GetTitle, ""},
       {"url element", "<url label=\"Title:\" text=\"Sunset\"/>", &CTheme::GetTitle, "Sunset"},
       {"later author wins", "<txt a=\"Author:\" b=\"A\"/><txt a=\"Author:\" b=\"B\"/>",
@@ -88,10 +88,9 @@ TEST(SpcReader, SetsThePropertiesOfTheTheme) {
        "Rock & Roll"},
       {"ampersand character reference", "<headline t=\"R&#38;B\"/>", &CTheme::GetHeadline, "R&B"},
       {"escaped reference text", "<headline t=\"&amp;#38;\"/>", &CTheme::GetHeadline, "&#38;"},
-      {"other predefined entities", "<headline t=\"&lt;&gt;&quot;&apos;\"/>",
-       &CTheme::GetHeadline, "<>\"'"},
-      {"character reference", "<headline t=\"caf&#233;\"/>", &CTheme::GetHeadline,
-       "caf\xC3\xA9"},
+      {"other predefined entities", "<headline t=\"&lt;&gt;&quot;&apos;\"/>", &CTheme::GetHeadline,
+       "<>\"'"},
+      {"character reference", "<headline t=\"caf&#233;\"/>", &CTheme::GetHeadline, "caf\xC3\xA9"},
       {"utf-8 text", "<headline t=\"\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9\"/>", &CTheme::GetHeadline,
        "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9"},
       {"attribute white space normalised", "<headline t=\"a\tb\nc\"/>", &CTheme::GetHeadline,
@@ -144,9 +143,10 @@ TEST(SpcReader, DeclaresResourcesInDocumentOrder) {
 }
 
 TEST(SpcReader, IgnoresResourcesOutsideThePackage) {
-  const char* files[] = {"../wall.jpg",  "..\\wall.jpg", "a/../../wall.jpg", "a\\..\\wall.jpg",
-                         "..",           "/etc/passwd",  "\\wall.jpg",       "C:\\wall.jpg",
-                         "C:wall.jpg",   "//host/share/wall.jpg"};
+  const char* files[] = {"../wall.jpg",          "..\\wall.jpg", "a/../../wall.jpg",
+                         "a\\..\\wall.jpg",      "..",           "/etc/passwd",
+                         "\\wall.jpg",           "C:\\wall.jpg", "C:wall.jpg",
+                         "//host/share/wall.jpg"};
   for (const char* file : files) {
     Parsed parsed;
     ParseInto(parsed, Wrap(std::string("<res key=\"Idle_Wallpaper\" file=\"") + file + "\"/>"));
@@ -177,10 +177,12 @@ TEST(SpcReader, ReadsDocumentsInOtherEncodings) {
     utf16 += '\0';
   }
   const Case cases[] = {
-      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><theme><headline "
-                     "t=\"caf\xE9\"/></theme>"},
-      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><theme><headline "
-                       "t=\"caf\xE9\"/></theme>"},
+      {"ISO-8859-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><theme><headline "
+       "t=\"caf\xE9\"/></theme>"},
+      {"windows-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><theme><headline "
+       "t=\"caf\xE9\"/></theme>"},
       {"UTF-16 with a byte-order mark", utf16},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<theme><headline t=\"caf\xC3\xA9\"/></theme>"},
   };
@@ -248,10 +250,13 @@ TEST(SpcReader, NeverLoadsAnExternalEntity) {
   std::string secret = temp.WriteFile("secret.txt", "TOPSECRET");
   std::string uri = "file://" + secret;
   const std::string documents[] = {
-      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + uri + "\">]>"
-      "<theme><headline t=\"&x;\"/><description t=\"d\">&x;</description></theme>",
-      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + secret + "\">]><theme>&x;<headline t=\"h\"/></theme>",
-      "<!DOCTYPE theme [<!ENTITY % p SYSTEM \"" + uri + "\"> %p;]><theme><headline t=\"h\"/></theme>",
+      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + uri +
+          "\">]>"
+          "<theme><headline t=\"&x;\"/><description t=\"d\">&x;</description></theme>",
+      "<!DOCTYPE theme [<!ENTITY x SYSTEM \"" + secret +
+          "\">]><theme>&x;<headline t=\"h\"/></theme>",
+      "<!DOCTYPE theme [<!ENTITY % p SYSTEM \"" + uri +
+          "\"> %p;]><theme><headline t=\"h\"/></theme>",
       "<!DOCTYPE theme SYSTEM \"" + uri + "\"><theme><headline t=\"&x;\"/></theme>",
   };
   for (const std::string& document : documents) {
@@ -263,8 +268,9 @@ TEST(SpcReader, NeverLoadsAnExternalEntity) {
 
 TEST(SpcReader, NeverReadsAnExternalSubset) {
   CTempFolder temp;
-  std::string dtd = temp.WriteFile("theme.dtd", "<!ATTLIST headline t CDATA \"FROM-THE-DTD\">\n"
-                                                "<!ENTITY x \"FROM-THE-DTD\">\n");
+  std::string dtd = temp.WriteFile("theme.dtd",
+                                   "<!ATTLIST headline t CDATA \"FROM-THE-DTD\">\n"
+                                   "<!ENTITY x \"FROM-THE-DTD\">\n");
   Parsed parsed;
   ParseInto(parsed, "<!DOCTYPE theme SYSTEM \"file://" + dtd +
                         "\"><theme><headline/><watermark t=\"&x;\"/></theme>");
@@ -273,9 +279,10 @@ TEST(SpcReader, NeverReadsAnExternalSubset) {
 
 TEST(SpcReader, DeclarationsAreReadWithoutLeaks) {
   Parsed parsed;
-  ParseInto(parsed, "<!DOCTYPE theme [<!ELEMENT theme ANY><!ATTLIST theme kind (a|b|c) \"a\">"
-                    "<!NOTATION n SYSTEM \"n\"><!ENTITY e \"v\">]>"
-                    "<theme><headline t=\"h\"/></theme>");
+  ParseInto(parsed,
+            "<!DOCTYPE theme [<!ELEMENT theme ANY><!ATTLIST theme kind (a|b|c) \"a\">"
+            "<!NOTATION n SYSTEM \"n\"><!ENTITY e \"v\">]>"
+            "<theme><headline t=\"h\"/></theme>");
   EXPECT_TRUE(parsed.ok);
   EXPECT_EQ(parsed.theme.GetHeadline(), "h");
 }
