@@ -68,6 +68,7 @@ bool CThemeConverter::CreateWorkFolders() {
     ready = EnsurePrivateFolder(*folder);
   }
   if (!ready) m_error.Set(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
+  m_workFoldersReady = ready;
   return ready;
 }
 

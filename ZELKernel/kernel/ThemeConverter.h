@@ -29,6 +29,8 @@ class CThemeConverter {
   bool CreateWorkFolders();
   bool CreateOutputFolders();
   bool RemoveWorkFolders(bool remove);
+  // The work tree exists, is ours, and is held for this converter alone.
+  bool WorkFoldersReady() const { return m_workFoldersReady; }
   void DiscardThemes();
 
   // Input (input/ThemeConverterInput.cpp).
@@ -98,4 +100,5 @@ class CThemeConverter {
   // Held from the work folders' creation to destruction, so that runs sharing a temporary
   // folder take turns instead of spoiling each other's work tree.
   CFileLock m_workLock;
+  bool m_workFoldersReady = false;
 };

@@ -14,7 +14,8 @@ int CZELKernel::SetNorvekInputPkg(std::string path) {
     m_lastErrorId = ErrorNdtFileNotExist;
     return 0;
   }
-  int result = m_converter.SetInputPackage(path);
+  // A work tree that could not be made, or is not ours, must not receive the package.
+  int result = m_converter.WorkFoldersReady() ? m_converter.SetInputPackage(path) : 0;
   if (result == 0) {
     m_lastErrorId = m_converter.GetErrorId();
     m_lastErrorText = m_converter.GetErrorText();

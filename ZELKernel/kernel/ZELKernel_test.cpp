@@ -50,3 +50,12 @@ TEST_F(ZELKernelTest, FolderAsInputPassesTheExistenceCheckAndFailsToUnpack) {
   EXPECT_EQ(kernel.GetLastErrorID(), ErrorNdtNotUnzipped);
   EXPECT_EQ(kernel.GetLastErrorAsString(), "ZEL_MSG_NDT_not_unziped");
 }
+
+TEST_F(ZELKernelTest, UnusableWorkTreeStopsTheInputWithId3) {
+  m_environment.Set("TEMP", m_base / "missing");
+  std::string package = m_base.WriteFile("in.zip", "not even a zip");
+  CZELKernel kernel;
+  EXPECT_EQ(kernel.SetNorvekInputPkg(package), 0);
+  EXPECT_EQ(kernel.GetLastErrorID(), ErrorNTempNotCreated);
+  EXPECT_EQ(kernel.GetLastErrorAsString(), "ZEL_MSG_NTemp_not_created");
+}
