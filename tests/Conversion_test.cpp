@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZelRun.h"
@@ -20,6 +22,12 @@ const std::string kHeartbeat = "PROG:100:\n\r";
 
 std::string ExamplePackage(const std::string& name) {
   return std::string(ZEL_E2E_EXAMPLES) + "/" + name + ".zip";
+}
+
+std::map<std::string, std::string> EntriesOf(const std::string& package) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : ReadZipFixture(package)) entries[entry.name] = entry.bytes;
+  return entries;
 }
 
 bool HasEntryEndingIn(const std::vector<ZipFixtureRead>& entries, const std::string& end) {
@@ -112,6 +120,68 @@ TEST_F(ConversionTest, AMissingOutputFolderFailsWithoutAPackage) {
             std::string::npos)
       << result.out;
   EXPECT_FALSE(fs::exists(Output()));
+}
+
+// The package each example gives when it is converted alone on a fresh work tree.
+std::map<std::string, std::string> ConvertedAlone(const CTempFolder& temp,
+                                                  const std::string& example) {
+  std::string base = temp / ("alone/" + example);
+  std::string output = base + "/theme.zip";
+  fs::create_directories(base);
+  ProcessResult result = RunZel({{ExamplePackage(example), output}, base, "", "", {}});
+  EXPECT_EQ(result.out, kStarted + kSucceeded) << example << " alone";
+  std::map<std::string, std::string> entries = EntriesOf(output);
+  EXPECT_FALSE(entries.empty()) << example << " alone";
+  return entries;
+}
+
+// Runs that share one temporary folder take turns on its work tree; each one that cleans up
+// after itself hands the next a fresh tree, so every package is the one it would be alone.
+TEST_F(ConversionTest, RunsSideBySideOnOneWorkTreeEachGiveTheirOwnPackage) {
+  const std::vector<std::string> examples = {"amber_dusk", "harbour_night"};
+  std::map<std::string, std::map<std::string, std::string>> alone;
+  for (const auto& example : examples) alone[example] = ConvertedAlone(m_temp, example);
+  std::string shared = m_temp / "shared";
+  fs::create_directories(shared);
+  constexpr int kRuns = 8;
+  auto outputOf = [&](int i) { return m_temp / ("side/" + std::to_string(i) + "/theme.zip"); };
+  std::vector<ProcessResult> results(kRuns);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    fs::create_directories(fs::path(outputOf(i)).parent_path());
+    runs.emplace_back([&, i] {
+      results[i] =
+          RunZel({{ExamplePackage(examples[i % 2]), outputOf(i), "-c"}, shared, "", "", {}});
+    });
+  }
+  for (auto& run : runs) run.join();
+  for (int i = 0; i < kRuns; ++i) {
+    std::string label = "run " + std::to_string(i) + " of " + examples[i % 2];
+    EXPECT_EQ(results[i].out, kStarted + kSucceeded) << label;
+    EXPECT_EQ(results[i].err, "") << label;
+    EXPECT_TRUE(EntriesOf(outputOf(i)) == alone[examples[i % 2]]) << label;
+  }
+  EXPECT_FALSE(fs::exists(shared + "/ZEL-Temp"));
+}
+
+// A conversion that kept its work tree (no "-c") must not lend its files to the next package.
+TEST_F(ConversionTest, ALaterConversionPacksNoFileOfAnEarlierOne) {
+  std::map<std::string, std::string> expected = ConvertedAlone(m_temp, "harbour_night");
+  std::string shared = m_temp / "shared";
+  fs::create_directories(shared);
+  std::string first = m_temp / "first/theme.zip";
+  std::string second = m_temp / "second/theme.zip";
+  fs::create_directories(m_temp / "first");
+  fs::create_directories(m_temp / "second");
+  ASSERT_EQ(RunZel({{ExamplePackage("amber_dusk"), first}, shared, "", "", {}}).out,
+            kStarted + kSucceeded);
+  ASSERT_EQ(RunZel({{ExamplePackage("harbour_night"), second}, shared, "", "", {}}).out,
+            kStarted + kSucceeded);
+  std::map<std::string, std::string> entries = EntriesOf(second);
+  for (const auto& [name, bytes] : entries) {
+    EXPECT_EQ(expected.count(name), 1u) << "the second package also holds " << name;
+  }
+  EXPECT_TRUE(entries == expected);
 }
 
 }  // namespace
