@@ -42,6 +42,16 @@ bool CreateParentFolder(const std::string& filePath) {
   return CreateFolderPath(parent);
 }
 
+bool ResetTargetFolder(const std::string& folder, const std::string& packagePath) {
+  auto fullFolder = FileSystem::FullPath(folder);
+  auto fullPackage = FileSystem::FullPath(packagePath);
+  if (!fullFolder) return false;
+  bool holdsPackage = fullPackage && fullPackage->rfind(PathRules::Join(*fullFolder, ""), 0) == 0;
+  if (holdsPackage) return CreateFolderPath(folder);
+  FileSystem::RemoveTree(folder);
+  return FileSystem::CreatePrivateFolder(folder);
+}
+
 bool SetEntryFileTime(const std::string& filePath, uint32_t dosDateTime) {
   return FileSystem::SetLastWriteTimeFromDos(filePath, dosDateTime);
 }

@@ -14,6 +14,11 @@ bool CreateFolderPath(const std::string& path);
 // path holds no separator.
 bool CreateParentFolder(const std::string& filePath);
 
+// Makes the folder an empty private folder, so that files of an earlier unpacking cannot stand
+// in for files a new package lacks. A folder that holds the package itself is left as it is.
+// Links are removed, never followed. False when the folder cannot be made.
+bool ResetTargetFolder(const std::string& folder, const std::string& packagePath);
+
 // Sets the last-write time of an extracted file from an MS-DOS local date-time (date in the
 // high 16 bits, time in the low 16 bits).
 bool SetEntryFileTime(const std::string& filePath, uint32_t dosDateTime);

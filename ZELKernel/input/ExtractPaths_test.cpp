@@ -62,3 +62,49 @@ TEST(ExtractPaths, SetsTheLastWriteTimeFromAnMsDosTime) {
   EXPECT_EQ(local->second, 40);
   EXPECT_FALSE(ExtractPaths::SetEntryFileTime(temp / "missing", dos));
 }
+
+TEST(ExtractPaths, ResetTargetFolderLeavesAnEmptyPrivateFolder) {
+  CTempFolder temp;
+  temp.WriteFile("NTheme/config.spc", "stale");
+  temp.WriteFile("NTheme/images/old.png", "stale");
+  temp.WriteFile("package.zip", "zip");
+
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme", temp / "package.zip"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "NTheme"));
+  EXPECT_TRUE(fs::is_empty(temp / "NTheme"));
+  auto permissions = fs::status(temp / "NTheme").permissions();
+  EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_EQ(ReadFileBytes(temp / "package.zip"), "zip");
+}
+
+TEST(ExtractPaths, ResetTargetFolderMakesAMissingFolder) {
+  CTempFolder temp;
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme", temp / "package.zip"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "NTheme"));
+  EXPECT_FALSE(ExtractPaths::ResetTargetFolder(temp / "missing/parent/NTheme", "p.zip"));
+}
+
+TEST(ExtractPaths, ResetTargetFolderKeepsAFolderThatHoldsThePackage) {
+  CTempFolder temp;
+  temp.WriteFile("NTheme/sub/package.zip", "zip");
+  temp.WriteFile("NTheme/other.txt", "kept");
+
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme", temp / "NTheme/sub/package.zip"));
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme/", temp / "NTheme/./sub/package.zip"));
+  EXPECT_EQ(ReadFileBytes(temp / "NTheme/sub/package.zip"), "zip");
+  EXPECT_EQ(ReadFileBytes(temp / "NTheme/other.txt"), "kept");
+  // A sibling whose name merely starts the same is not inside the folder.
+  temp.WriteFile("NTheme-old/package.zip", "zip");
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme", temp / "NTheme-old/package.zip"));
+  EXPECT_TRUE(fs::is_empty(temp / "NTheme"));
+}
+
+TEST(ExtractPaths, ResetTargetFolderRemovesALinkWithoutFollowingIt) {
+  CTempFolder temp;
+  temp.WriteFile("elsewhere/keep.txt", "kept");
+  fs::create_directory_symlink(temp / "elsewhere", temp / "NTheme");
+
+  EXPECT_TRUE(ExtractPaths::ResetTargetFolder(temp / "NTheme", temp / "package.zip"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "NTheme"));
+  EXPECT_EQ(ReadFileBytes(temp / "elsewhere/keep.txt"), "kept");
+}

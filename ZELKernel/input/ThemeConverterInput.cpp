@@ -2,20 +2,19 @@
 #include <memory>
 
 #include "input/ArchiveExtractor.h"
+#include "input/ExtractPaths.h"
 #include "input/InputTheme.h"
 #include "kernel/ThemeConverter.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
-// Files of an earlier run must not stand in for files the new package lacks (an older
-// "config.spc", a resource it no longer ships). The folder is emptied only while this
-// converter holds the work-tree lock, so that no other run's files are touched.
-bool EmptyInputFolder(const std::string& folder, bool workTreeIsOurs) {
-  if (folder.empty()) return false;
-  if (!workTreeIsOurs) return true;
-  FileSystem::RemoveTree(folder);
-  return FileSystem::CreatePrivateFolder(folder);
+// Files of an earlier run must not stand in for files this package lacks (an older
+// "config.spc", a resource it no longer ships). The folder is emptied only while this converter
+// holds the work-tree lock, so that no other run's files are touched.
+bool ClearEarlierUnpacking(const std::string& folder, const std::string& package,
+                           bool workTreeIsOurs) {
+  if (folder.empty() || !workTreeIsOurs) return true;
+  return ExtractPaths::ResetTargetFolder(folder, package);
 }
 
 }  // namespace
@@ -27,14 +26,13 @@ int CThemeConverter::SetInputPackage(const std::string& path) {
   m_inputTheme->Clear();
   m_inputTheme->SetFolder(m_nThemeFolder);
   if (m_inputTheme->Read()) return 1;
-  m_error.id = m_inputTheme->m_error.id;
-  m_error.text = m_inputTheme->GetErrorText();
+  m_error = m_inputTheme->m_error;
   m_inputTheme.reset();
   return 0;
 }
 
 bool CThemeConverter::UnzipInputPackage() {
-  bool unpacked = EmptyInputFolder(m_nThemeFolder, m_workLock.IsHeld()) &&
+  bool unpacked = ClearEarlierUnpacking(m_nThemeFolder, m_inputPackagePath, m_workLock.IsHeld()) &&
                   CArchiveExtractor(m_inputPackagePath).ExtractAll(m_nThemeFolder);
   if (!unpacked) m_error.Set(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
   return unpacked;
