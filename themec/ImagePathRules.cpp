@@ -19,7 +19,8 @@ std::string OpenPath(std::string_view path) { return PathRules::NormalizeSeparat
 std::string FileProblem(std::string_view path) {
   std::string openPath = OpenPath(path);
   // A link anywhere on the way could lead out of the working folder.
-  for (size_t cut = openPath.find('/'); cut != std::string::npos; cut = openPath.find('/', cut + 1)) {
+  for (size_t cut = openPath.find('/'); cut != std::string::npos;
+       cut = openPath.find('/', cut + 1)) {
     std::string prefix = openPath.substr(0, cut);
     if (!prefix.empty() && prefix != "." && FileSystem::IsSymbolicLink(prefix)) {
       return "the image path passes through a symbolic link";

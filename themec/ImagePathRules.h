@@ -1,4 +1,5 @@
-// The rules an image path of a theme script must keep, and how it is found below the working folder.
+// The rules an image path of a theme script must keep, and how it is found below the working
+// folder.
 #pragma once
 
 #include <string>

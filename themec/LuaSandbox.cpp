@@ -32,7 +32,7 @@ constexpr std::array<const char*, 12> kSafeBaseFunctions = {
 // string.rep and table.move (they can loop for ages over nothing), the pattern functions
 // (backtracking can take exponential time), table.sort (a sort of long equal strings compares
 // them in full every time), string.dump, string.pack and friends (not needed).
-const std::vector<const char*> kStringFunctions = {"byte", "char",    "format", "len",
+const std::vector<const char*> kStringFunctions = {"byte",  "char",    "format", "len",
                                                    "lower", "reverse", "sub",    "upper"};
 const std::vector<const char*> kTableFunctions = {"concat", "insert", "pack", "remove", "unpack"};
 
@@ -178,7 +178,8 @@ void RecordOwnGlobals(lua_State* state, const std::vector<std::string>& scriptTa
   lua_pushglobaltable(state);
   lua_pushnil(state);
   while (lua_next(state, -2) != 0) {
-    bool own = lua_type(state, -2) != LUA_TSTRING || !IsNamed(lua_tostring(state, -2), scriptTables);
+    bool own =
+        lua_type(state, -2) != LUA_TSTRING || !IsNamed(lua_tostring(state, -2), scriptTables);
     if (own) {
       lua_pushvalue(state, -2);
       lua_insert(state, -2);
@@ -192,7 +193,8 @@ void RecordOwnGlobals(lua_State* state, const std::vector<std::string>& scriptTa
 }
 
 int LockDownProtected(lua_State* state) {
-  const auto& scriptTables = *static_cast<const std::vector<std::string>*>(lua_touserdata(state, 1));
+  const auto& scriptTables =
+      *static_cast<const std::vector<std::string>*>(lua_touserdata(state, 1));
   RemoveUnsafeBaseFunctions(state);
   ShrinkStringMethods(state);
   ShrinkLibrary(state, LUA_TABLIBNAME, kTableFunctions);
@@ -290,7 +292,8 @@ bool CLuaSandbox::RunFile(const std::string& path, std::string_view chunkName, i
   }
   ChunkReader reader;
   reader.file = &file;
-  std::string name = "@" + std::string(chunkName);
+  std::string name(1, '@');  // Lua names a file chunk by "@" and its name
+  name += chunkName;
   int status = lua_load(m_state, ReadChunk, &reader, name.c_str(), "t");
   if (status == LUA_OK && reader.failed) {
     lua_pop(m_state, 1);

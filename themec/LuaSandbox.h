@@ -2,11 +2,10 @@
 // one call, and bounds on memory, executed instructions and running time.
 #pragma once
 
-#include <lua.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <lua.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -51,7 +51,8 @@ TEST_F(SandboxTest, BrokenBoundsStopTheScriptWithAMessage) {
   const std::string longString = "local s = 'x' for i = 1, 20 do s = s .. s end\n";
   const std::vector<Case> cases = {
       {"endless loop", fewInstructions, "\nwhile true do end",
-       "script.lua:2: the script ran more than 1000000 instructions", CLuaSandbox::Bound::Instructions},
+       "script.lua:2: the script ran more than 1000000 instructions",
+       CLuaSandbox::Bound::Instructions},
       {"endless recursion of calls", fewInstructions, "local function f() return f() end f()",
        "ran more than 1000000 instructions", CLuaSandbox::Bound::Instructions},
       {"table bomb", littleMemory, "local t = {} for i = 1, 1e8 do t[i] = i end",
@@ -70,12 +71,39 @@ TEST_F(SandboxTest, BrokenBoundsStopTheScriptWithAMessage) {
 }
 
 TEST_F(SandboxTest, UnsafeFunctionsAreGone) {
-  const std::vector<std::string> gone = {
-      "load", "loadfile", "dofile", "loadstring", "collectgarbage", "getmetatable",
-      "setmetatable", "rawset", "pcall", "xpcall", "print", "warn", "require", "io", "os", "debug",
-      "package", "coroutine", "utf8", "string.dump", "string.rep", "string.find", "string.match",
-      "string.gmatch", "string.gsub", "string.pack", "string.unpack", "table.move", "table.sort",
-      "('').rep", "('').dump", "('').gsub", "('').find"};
+  const std::vector<std::string> gone = {"load",
+                                         "loadfile",
+                                         "dofile",
+                                         "loadstring",
+                                         "collectgarbage",
+                                         "getmetatable",
+                                         "setmetatable",
+                                         "rawset",
+                                         "pcall",
+                                         "xpcall",
+                                         "print",
+                                         "warn",
+                                         "require",
+                                         "io",
+                                         "os",
+                                         "debug",
+                                         "package",
+                                         "coroutine",
+                                         "utf8",
+                                         "string.dump",
+                                         "string.rep",
+                                         "string.find",
+                                         "string.match",
+                                         "string.gmatch",
+                                         "string.gsub",
+                                         "string.pack",
+                                         "string.unpack",
+                                         "table.move",
+                                         "table.sort",
+                                         "('').rep",
+                                         "('').dump",
+                                         "('').gsub",
+                                         "('').find"};
   for (const auto& name : gone) {
     std::string error;
     EXPECT_TRUE(Run("assert(" + name + " == nil)", error)) << name << " is still there: " << error;
@@ -84,9 +112,10 @@ TEST_F(SandboxTest, UnsafeFunctionsAreGone) {
 
 TEST_F(SandboxTest, HarmlessFunctionsStay) {
   const std::vector<std::string> kept = {
-      "assert", "error", "ipairs", "next", "pairs", "rawequal", "rawget", "rawlen", "select",
-      "tonumber", "tostring", "type", "string.format", "string.sub", "string.byte", "('').upper",
-      "table.concat", "table.insert", "table.remove", "table.unpack", "math.floor", "math.max"};
+      "assert",        "error",        "ipairs",      "next",       "pairs",        "rawequal",
+      "rawget",        "rawlen",       "select",      "tonumber",   "tostring",     "type",
+      "string.format", "string.sub",   "string.byte", "('').upper", "table.concat", "table.insert",
+      "table.remove",  "table.unpack", "math.floor",  "math.max"};
   for (const auto& name : kept) {
     std::string error;
     EXPECT_TRUE(Run("assert(type(" + name + ") == 'function')", error)) << name << ": " << error;

@@ -8,7 +8,8 @@
 
 class CScopedCurrentFolder {
  public:
-  explicit CScopedCurrentFolder(const std::string& folder) : m_previous(FileSystem::CurrentFolder()) {
+  explicit CScopedCurrentFolder(const std::string& folder)
+      : m_previous(FileSystem::CurrentFolder()) {
     m_entered = FileSystem::SetCurrentFolder(folder);
   }
   ~CScopedCurrentFolder() {

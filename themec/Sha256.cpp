@@ -23,7 +23,8 @@ std::optional<CSha256::Digest> CSha256::Finish() {
   m_good = false;
   Digest digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(Context(m_context.get()), digest.data(), &length) != 1) return std::nullopt;
+  if (EVP_DigestFinal_ex(Context(m_context.get()), digest.data(), &length) != 1)
+    return std::nullopt;
   if (length != digest.size()) return std::nullopt;
   return digest;
 }

@@ -38,7 +38,6 @@ const CSkin::Node* CSkin::Find(std::string_view dottedPath) const {
   return nullptr;
 }
 
-void CSkin::ForEachField(
-    const std::function<void(const std::string&, const Node&)>& visit) const {
+void CSkin::ForEachField(const std::function<void(const std::string&, const Node&)>& visit) const {
   VisitFields(root, std::string(), visit);
 }

@@ -26,14 +26,14 @@ std::string Join(const std::string& path, const std::string& name) {
 // Gives every image of the tree its index in the sorted, de-duplicated image list.
 void ListImages(CSkin& skin) {
   std::map<std::string, std::string> firstUse;
-  std::function<void(const CSkin::Node&, const std::string&)> find =
-      [&](const CSkin::Node& table, const std::string& path) {
-        for (const auto& entry : table.children) {
-          std::string fieldPath = Join(path, entry.name);
-          if (entry.node.kind == CSkin::Kind::Table) find(entry.node, fieldPath);
-          if (entry.node.kind == CSkin::Kind::Image) firstUse.emplace(entry.node.text, fieldPath);
-        }
-      };
+  std::function<void(const CSkin::Node&, const std::string&)> find = [&](const CSkin::Node& table,
+                                                                         const std::string& path) {
+    for (const auto& entry : table.children) {
+      std::string fieldPath = Join(path, entry.name);
+      if (entry.node.kind == CSkin::Kind::Table) find(entry.node, fieldPath);
+      if (entry.node.kind == CSkin::Kind::Image) firstUse.emplace(entry.node.text, fieldPath);
+    }
+  };
   find(skin.root, std::string());
 
   std::map<std::string, uint32_t> indexOf;
@@ -123,8 +123,7 @@ bool CSkinCollector::CollectValue(int value, const std::string& path, int depth,
                     std::to_string(SkinFormat::kMaxDepth) + " levels");
       }
       return CollectTable(value, path, depth + 1, node);
-    case LUA_TNUMBER:
-      return CollectNumber(value, path, node);
+    case LUA_TNUMBER: return CollectNumber(value, path, node);
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(m_state, value, &length);
@@ -137,8 +136,7 @@ bool CSkinCollector::CollectValue(int value, const std::string& path, int depth,
       node.kind = CSkin::Kind::Bool;
       node.integer = lua_toboolean(m_state, value);
       return true;
-    case LUA_TUSERDATA:
-      return CollectUserdata(value, path, node);
+    case LUA_TUSERDATA: return CollectUserdata(value, path, node);
     default:
       return Fail("field " + path + " holds a " + luaL_typename(m_state, value) +
                   "; a skin holds only tables, images, colours, integers, strings and booleans");

@@ -1,9 +1,8 @@
 // Turns the tables a theme script built in a Lua state into a skin tree, checking every value.
 #pragma once
 
-#include <lua.hpp>
-
 #include <cstddef>
+#include <lua.hpp>
 #include <string>
 #include <unordered_set>
 

@@ -123,7 +123,8 @@ TEST_F(SkinCompilerTest, EveryValueKindIsKept) {
 TEST_F(SkinCompilerTest, EachImageIsListedOnceInPathOrder) {
   CSkin skin = CompileOk(
       "Z.Y = { b = Image.from(\"./res/images/idle.png\") }\n"
-      "A.B = { a = Image.from(\"./res/images/idle.png\"), c = Image.from('res\\\\images\\\\clock.png') }\n");
+      "A.B = { a = Image.from(\"./res/images/idle.png\"), c = "
+      "Image.from('res\\\\images\\\\clock.png') }\n");
   ASSERT_EQ(skin.images.size(), 2u);
   EXPECT_EQ(skin.images[0].path, "./res/images/idle.png");
   EXPECT_EQ(skin.images[0].usedBy, "A.B.a");
@@ -141,7 +142,8 @@ TEST_F(SkinCompilerTest, FailuresNameTheScriptLineOrTheField) {
   };
   const std::string line3 = "theme.lua:3:";
   const std::vector<Case> cases = {
-      {"rgb with a file name", "A.B = {\ntext = Color.none;\nbad = Color.rgb(\"x.png\");\n};",
+      {"rgb with a file name",
+       "A.B = {\ntext = Color.none;\nbad = Color.rgb(\"x.png\");\n};",
        {line3, "Color.rgb takes three integers", "\"x.png\""}},
       {"rgb with two numbers", "\n\nA.B = { c = Color.rgb(1, 2) }", {line3, "got 2 arguments"}},
       {"rgb with four numbers", "\n\nA.B = { c = Color.rgb(1, 2, 3, 4) }", {line3, "got 4"}},
@@ -153,13 +155,17 @@ TEST_F(SkinCompilerTest, FailuresNameTheScriptLineOrTheField) {
       {"image with a number", "\n\nA.B = { i = Image.from(5) }", {line3, "Image.from takes one"}},
       {"absolute image", "\n\nA.B = { i = Image.from('/etc/passwd') }", {line3, "relative"}},
       {"drive image", "\n\nA.B = { i = Image.from('C:\\\\x.png') }", {line3, "relative"}},
-      {"image below a backslash ..", "\n\nA.B = { i = Image.from('res\\\\..\\\\..\\\\x.png') }",
+      {"image below a backslash ..",
+       "\n\nA.B = { i = Image.from('res\\\\..\\\\..\\\\x.png') }",
        {line3, "\"..\""}},
-      {"image below a slash ..", "\n\nA.B = { i = Image.from('./res/../res/images/idle.png') }",
+      {"image below a slash ..",
+       "\n\nA.B = { i = Image.from('./res/../res/images/idle.png') }",
        {line3, "\"..\""}},
-      {"missing image", "\n\nA.B = { i = Image.from('./res/images/gone.png') }",
+      {"missing image",
+       "\n\nA.B = { i = Image.from('./res/images/gone.png') }",
        {line3, "gone.png", "does not exist"}},
-      {"image that is a folder", "\n\nA.B = { i = Image.from('./res/images') }",
+      {"image that is a folder",
+       "\n\nA.B = { i = Image.from('./res/images') }",
        {line3, "not a regular file"}},
       {"syntax error", "A.B = {\n\nx = = 1 }", {line3}},
       {"run-time error", "\n\nA.B.c.d = 1", {line3, "attempt to index a nil value"}},

@@ -180,4 +180,6 @@ std::optional<std::array<uint8_t, 3>> CSkinHost::Rgb(lua_State* state, int index
   return std::array<uint8_t, 3>{bytes[0], bytes[1], bytes[2]};
 }
 
-bool CSkinHost::IsNone(lua_State* state, int index) { return HasMetatable(state, index, &noneMetaKey); }
+bool CSkinHost::IsNone(lua_State* state, int index) {
+  return HasMetatable(state, index, &noneMetaKey);
+}

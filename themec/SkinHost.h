@@ -2,11 +2,10 @@
 // absent colour, warnings), and the recognition of those values when the skin is collected.
 #pragma once
 
-#include <lua.hpp>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <lua.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -13,7 +13,8 @@ Json ValueOf(const CSkin& skin, const CSkin::Node& node) {
   switch (node.kind) {
     case CSkin::Kind::Image: {
       const CSkin::Image& image = skin.images.at(node.image);
-      return Json{{"image", image.path}, {"size", image.size}, {"sha256", CSha256::Hex(image.sha256)}};
+      return Json{
+          {"image", image.path}, {"size", image.size}, {"sha256", CSha256::Hex(image.sha256)}};
     }
     case CSkin::Kind::Rgb:
       return Json{{"rgb", Json::array({node.rgb[0], node.rgb[1], node.rgb[2]})}};

@@ -19,8 +19,7 @@ TEST(SkinJson, ListsEveryFieldUnderItsDottedPath) {
       Table("A", {Table("B", {BoolField("flag", false), ImageField("image", skin, 0),
                               Table("Inner", {RgbField("color", 255, 0, 7)}), NoneField("text")}),
                   Table("Empty", {})}),
-      Table("WidgetProps", {IntField("major_version", 0x8001)}),
-      TextField("top", "caf\xc3\xa9")};
+      Table("WidgetProps", {IntField("major_version", 0x8001)}), TextField("top", "caf\xc3\xa9")};
 
   auto dumped = nlohmann::json::parse(CSkinJson::Dump(skin));
   auto expected = nlohmann::json::parse(R"({"fields": {
@@ -37,13 +36,18 @@ TEST(SkinJson, ListsEveryFieldUnderItsDottedPath) {
 
 TEST(SkinJson, BytesThatAreNotUtf8AreReplacedNotThrown) {
   CSkin skin;
-  skin.root.children = {TextField("bad", "a\xff" "b")};
+  skin.root.children = {TextField("bad",
+                                  "a\xff"
+                                  "b")};
   auto dumped = nlohmann::json::parse(CSkinJson::Dump(skin));
-  EXPECT_EQ(dumped["fields"]["bad"]["string"], "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(dumped["fields"]["bad"]["string"],
+            "a\xef\xbf\xbd"
+            "b");
 }
 
 TEST(SkinJson, AnEmptySkinHasNoFields) {
-  EXPECT_EQ(nlohmann::json::parse(CSkinJson::Dump(CSkin())), nlohmann::json::parse(R"({"fields": {}})"));
+  EXPECT_EQ(nlohmann::json::parse(CSkinJson::Dump(CSkin())),
+            nlohmann::json::parse(R"({"fields": {}})"));
 }
 
 }  // namespace

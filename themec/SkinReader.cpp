@@ -79,7 +79,8 @@ bool CSkinReader::ReadFrame(uint64_t& indexOffset, uint64_t& indexSize) {
   indexOffset = LittleEndian(footer.substr(0, 8));
   indexSize = LittleEndian(footer.substr(8, 8));
   uint64_t indexSpace = m_bytes.size() - kFooterSize;
-  if (indexOffset < kHeaderSize || indexOffset > indexSpace || indexSize != indexSpace - indexOffset) {
+  if (indexOffset < kHeaderSize || indexOffset > indexSpace ||
+      indexSize != indexSpace - indexOffset) {
     return Damaged("the index offset or size does not fit the file");
   }
   m_position = static_cast<size_t>(indexOffset);
@@ -121,7 +122,8 @@ bool CSkinReader::ReadTable(CSkin::Node& table, const CSkin& skin, const std::st
   for (uint32_t i = 0; i < count; ++i) {
     std::string_view name;
     if (!TakeText(name)) return false;
-    if (name.empty()) return Damaged("a field of " + (path.empty() ? "the root" : path) + " has no name");
+    if (name.empty())
+      return Damaged("a field of " + (path.empty() ? "the root" : path) + " has no name");
     if (name.find('.') != std::string_view::npos) return Damaged("a field name holds a dot");
     if (!table.children.empty() && name <= table.children.back().name) {
       return Damaged("the fields of " + (path.empty() ? "the root" : path) +
@@ -155,8 +157,7 @@ bool CSkinReader::ReadValue(CSkin::Node& node, const CSkin& skin, const std::str
       std::memcpy(node.rgb.data(), rgb.data(), 3);
       return true;
     }
-    case CSkin::Kind::None:
-      return true;
+    case CSkin::Kind::None: return true;
     case CSkin::Kind::Int: {
       uint64_t value = 0;
       if (!TakeU64(value)) return false;

@@ -73,12 +73,11 @@ class SkinReaderTest : public ::testing::Test {
     m_folder.WriteFile("res/images/a.png", "image a");
     m_folder.WriteFile("res/images/b.png", std::string(100000, 'b'));
     m_skin.images = {ImageEntry("./res/images/a.png"), ImageEntry("./res/images/b.png")};
-    m_skin.root.children = {
-        Table("Main",
-              {ImageField("back", m_skin, 1), BoolField("flag", true), IntField("low", INT64_MIN),
-               RgbField("rgb", 9, 8, 7), TextField("text", std::string("t\0\xff", 3))}),
-        Table("Top", {Table("Sub", {IntField("n", 5)}), ImageField("icon", m_skin, 0),
-                      NoneField("none")})};
+    m_skin.root.children = {Table("Main", {ImageField("back", m_skin, 1), BoolField("flag", true),
+                                           IntField("low", INT64_MIN), RgbField("rgb", 9, 8, 7),
+                                           TextField("text", std::string("t\0\xff", 3))}),
+                            Table("Top", {Table("Sub", {IntField("n", 5)}),
+                                          ImageField("icon", m_skin, 0), NoneField("none")})};
     std::string error;
     ASSERT_TRUE(CSkinWriter().Write(m_skin, m_folder / "t-skin.bar", error)) << error;
     m_bytes = ReadFileBytes(m_folder / "t-skin.bar");
@@ -159,11 +158,14 @@ TEST(SkinReader, DamageWithACorrectDigestIsStillRefused) {
       {"unknown kind", Frame("", TreeIndex(1, field + '\x09')), "unknown kind 9"},
       {"kind zero", Frame("", TreeIndex(1, field + '\x00')), "unknown kind 0"},
       {"boolean two", Frame("", TreeIndex(1, field + "\x07\x02")), "neither 0 nor 1"},
-      {"image index out of range", Frame("", TreeIndex(1, field + std::string("\x02\x00\x00\x00\x00", 5))),
-       "names no image"},
+      {"image index out of range",
+       Frame("", TreeIndex(1, field + std::string("\x02\x00\x00\x00\x00", 5))), "names no image"},
       {"too deep", Frame("", TreeIndex(1, deep)), "nested too deep"},
       {"count beyond the data", Frame("", TreeIndex(0xffffffff, IntEntry("a", 1))), "ends early"},
-      {"name longer than the data", Frame("", TreeIndex(1, "\xff\xff\xff\x7f" "abc")),
+      {"name longer than the data",
+       Frame("", TreeIndex(1,
+                           "\xff\xff\xff\x7f"
+                           "abc")),
        "ends early"},
       {"bytes after the tree", Frame("", TreeIndex(0, "x")), "bytes follow the tree"},
       {"image data not matching", Frame("abd", imageIndex + std::string(4, '\0')),

@@ -157,8 +157,7 @@ bool CSkinWriter::WriteContent(CFile& file, CSkin& skin, std::string& error) {
   return true;
 }
 
-bool CSkinWriter::CopyImage(CFile& file, CSkin::Image& image, uint64_t offset,
-                            std::string& error) {
+bool CSkinWriter::CopyImage(CFile& file, CSkin::Image& image, uint64_t offset, std::string& error) {
   std::string where = "image \"" + image.path + "\" (field " + image.usedBy + "): ";
   std::string problem = ImagePathRules::Problem(image.path);
   if (problem.empty()) problem = ImagePathRules::FileProblem(image.path);

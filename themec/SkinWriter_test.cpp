@@ -89,7 +89,8 @@ TEST_F(SkinWriterTest, TheSameSkinGivesTheSameBytes) {
   CSkin copy = m_skin;
   ASSERT_TRUE(CSkinWriter().Write(m_skin, m_folder / "out/one-skin.bar", error)) << error;
   ASSERT_TRUE(CSkinWriter().Write(copy, m_folder / "out/two-skin.bar", error)) << error;
-  EXPECT_EQ(ReadFileBytes(m_folder / "out/one-skin.bar"), ReadFileBytes(m_folder / "out/two-skin.bar"));
+  EXPECT_EQ(ReadFileBytes(m_folder / "out/one-skin.bar"),
+            ReadFileBytes(m_folder / "out/two-skin.bar"));
 }
 
 TEST_F(SkinWriterTest, LeavesOnlyTheSkinInTheOutputFolder) {

@@ -20,9 +20,9 @@ TEST(Skin, FindsFieldsAndTablesByDottedPath) {
     const char* path;
     bool found;
   };
-  const Case cases[] = {{"A", true},     {"A.B", true},  {"A.B.x", true}, {"A.B.y", true},
-                        {"z", true},     {"A.B.w", false}, {"A.C", false}, {"A.B.x.q", false},
-                        {"", false},     {"A..B", false}, {"A.", false}};
+  const Case cases[] = {{"A", true}, {"A.B", true},    {"A.B.x", true}, {"A.B.y", true},
+                        {"z", true}, {"A.B.w", false}, {"A.C", false},  {"A.B.x.q", false},
+                        {"", false}, {"A..B", false},  {"A.", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(skin.Find(c.path) != nullptr, c.found) << "path \"" << c.path << "\"";
   }
@@ -31,7 +31,8 @@ TEST(Skin, FindsFieldsAndTablesByDottedPath) {
 
 TEST(Skin, VisitsFieldsInTreeOrderAndSkipsTables) {
   std::vector<std::string> paths;
-  Sample().ForEachField([&](const std::string& path, const CSkin::Node&) { paths.push_back(path); });
+  Sample().ForEachField(
+      [&](const std::string& path, const CSkin::Node&) { paths.push_back(path); });
   EXPECT_EQ(paths, (std::vector<std::string>{"A.B.x", "A.B.y", "z"}));
 }
 

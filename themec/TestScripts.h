@@ -43,4 +43,6 @@ inline std::string Crlf(std::string_view text) {
   return result;
 }
 
-inline std::string KernelScript() { return Crlf(std::string(kScriptHeader) + std::string(kScriptBody)); }
+inline std::string KernelScript() {
+  return Crlf(std::string(kScriptHeader) + std::string(kScriptBody));
+}

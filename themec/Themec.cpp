@@ -146,8 +146,8 @@ int CThemec::Compile(const std::string& skinPath, const std::string& scriptPath)
 
   CSkinWriter writer;
   if (!writer.Write(skin, skinPath, error)) return Fail(error);
-  Say(m_out, "themec: wrote " + skinPath + ": " + std::to_string(CountFields(skin)) +
-                 " fields, " + std::to_string(skin.images.size()) + " images");
+  Say(m_out, "themec: wrote " + skinPath + ": " + std::to_string(CountFields(skin)) + " fields, " +
+                 std::to_string(skin.images.size()) + " images");
   return kSucceeded;
 }
 

@@ -42,12 +42,13 @@ class ThemecTest : public ::testing::Test {
   }
 
   RunResult Themec(const std::vector<std::string>& arguments, const std::string& workFolder = "",
-             const std::string& program = THEMEC_EXE) {
+                   const std::string& program = THEMEC_EXE) {
     std::string logPath = m_folder / ("log" + std::to_string(m_runs++) + ".txt");
     RunResult run;
     {
       CFile log = CFile::CreateForWrite(logPath);
-      auto exitCode = Process::RunAndWait(program, arguments, workFolder.empty() ? m_theme : workFolder, &log);
+      auto exitCode =
+          Process::RunAndWait(program, arguments, workFolder.empty() ? m_theme : workFolder, &log);
       run.exitCode = exitCode.value_or(-1);
     }
     run.output = ReadFileBytes(logPath);
@@ -140,7 +141,8 @@ TEST_F(ThemecTest, FailuresExitWithAMessageAndLeaveNoSkin) {
        header + Crlf("MainMenu.List = {\ntext = Color.none;\nbad = Color.rgb(\"x.png\");\n\n};\n"),
        {"theme.lua:14:", "Color.rgb takes three integers"}},
       {"syntax error", header + Crlf("A.B = {\nx = ;\n};\n"), {"theme.lua:13:"}},
-      {"missing image", header + Crlf("A.B = {\nimage = Image.from(\"./res/images/gone.png\");\n};\n"),
+      {"missing image",
+       header + Crlf("A.B = {\nimage = Image.from(\"./res/images/gone.png\");\n};\n"),
        {"theme.lua:13:", "gone.png", "does not exist"}},
       {"fraction", header + "A.B = { x = 0.5 }", {"field A.B.x", "not an integer"}},
       {"function", header + "A.B = { f = print }", {"theme.lua:12:", "'print' is not available"}},
@@ -149,7 +151,9 @@ TEST_F(ThemecTest, FailuresExitWithAMessageAndLeaveNoSkin) {
       {"require", "require('os')", {"'require' is not available"}},
       {"load", "load('return 1')()", {"'load' is not available"}},
       {"string.dump", "A.B = { code = string.dump(Image.from) }", {"field 'dump'"}},
-      {"metatable of strings", "getmetatable('').__index.rep = nil", {"'getmetatable' is not available"}},
+      {"metatable of strings",
+       "getmetatable('').__index.rep = nil",
+       {"'getmetatable' is not available"}},
       {"string methods", "A.B = { s = ('x'):rep(100) }", {"method 'rep'"}},
       {"endless loop", "\nwhile true do end", {"theme.lua:2:", "ran more than", "instructions"}},
       {"memory bomb", "local s = 'x' while true do s = s .. s end", {"more than 64 MiB of memory"}},
@@ -164,11 +168,13 @@ TEST_F(ThemecTest, FailuresExitWithAMessageAndLeaveNoSkin) {
 }
 
 TEST_F(ThemecTest, ClampedComponentsAreWarnedAbout) {
-  RunResult run = Compile(KernelScript() + "Extra.Colors = {\r\nc = Color.rgb(300,-2,255);\r\n};\r\n");
+  RunResult run =
+      Compile(KernelScript() + "Extra.Colors = {\r\nc = Color.rgb(300,-2,255);\r\n};\r\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_THAT(run.output, HasSubstr("theme.lua:25: warning: Color.rgb red component 300"));
   EXPECT_THAT(run.output, HasSubstr("theme.lua:25: warning: Color.rgb green component -2"));
-  EXPECT_EQ(Dump(m_skin)["fields"]["Extra.Colors.c"], nlohmann::json::parse(R"({"rgb": [255, 0, 255]})"));
+  EXPECT_EQ(Dump(m_skin)["fields"]["Extra.Colors.c"],
+            nlohmann::json::parse(R"({"rgb": [255, 0, 255]})"));
 }
 
 TEST_F(ThemecTest, DumpRefusesDamagedFiles) {
@@ -186,7 +192,8 @@ TEST_F(ThemecTest, DumpRefusesDamagedFiles) {
       {"cut in half", bytes.substr(0, bytes.size() / 2), "end marker is missing"},
       {"image byte changed", flipped, "do not match their digest"},
       {"empty", "", "too short"},
-      {"not a skin", "WidgetProps.major_version = 0x8001;\r\n" + std::string(100, ' '), "not a skin"},
+      {"not a skin", "WidgetProps.major_version = 0x8001;\r\n" + std::string(100, ' '),
+       "not a skin"},
   };
   for (const auto& c : cases) {
     std::string path = m_folder.WriteFile("damaged-skin.bar", c.bytes);
