@@ -68,7 +68,6 @@ constexpr LabelledProperty kLabels[] = {
 CSpcReader::~CSpcReader() { xmlCleanupParser(); }
 
 bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
-  m_theme = &theme;
   // The bytes are read here and handed over from memory: libxml2 opening the file itself would
   // also inflate a gzip-compressed one, without any bound.
   auto document = BoundedFile::ReadAll(path, kMaxFileBytes);
@@ -78,6 +77,7 @@ bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
 
 bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_theme = &theme;
+  if (document.size() > kMaxFileBytes) return false;
   std::unique_ptr<xmlParserCtxt, FreeParserContext> context(
       xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr));
   if (!context) return false;

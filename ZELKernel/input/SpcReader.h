@@ -11,7 +11,7 @@ class CInputTheme;
 
 class CSpcReader : public CSaxHandler {
  public:
-  // A description file larger than this is refused unread.
+  // A description file (or document) larger than this is refused unread.
   static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 
   CSpcReader() = default;
