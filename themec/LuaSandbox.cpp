@@ -63,6 +63,13 @@ int RaiseHere(lua_State* state, const char* text) {
   return lua_error(state);
 }
 
+// Lua puts the chunk's name (shortened from the front to "..." when long) before the messages
+// it can place; the few it cannot place, such as a parser nested too deep, get the name here.
+std::string WithChunkName(std::string message, std::string_view chunkName) {
+  if (message.starts_with(chunkName) || message.starts_with("...")) return message;
+  return std::string(chunkName) + ": " + message;
+}
+
 int RefuseChange(lua_State* state) {
   return luaL_error(state, "'%s' belongs to the compiler and cannot be changed",
                     lua_tostring(state, lua_upvalueindex(1)));
@@ -312,7 +319,7 @@ bool CLuaSandbox::RunFile(const std::string& path, std::string_view chunkName, i
   if (status == LUA_ERRMEM) {
     error = BoundMessage(chunkName);
   } else if (lua_type(m_state, -1) == LUA_TSTRING) {
-    error = lua_tostring(m_state, -1);
+    error = WithChunkName(lua_tostring(m_state, -1), chunkName);
   } else {
     error = std::string(chunkName) + ": the script raised an error (a " +
             luaL_typename(m_state, -1) + " value)";

@@ -176,6 +176,12 @@ TEST_F(SandboxTest, ErrorsNameTheChunkAndTheLine) {
   EXPECT_EQ(error, "script.lua:3: boom");
 }
 
+TEST_F(SandboxTest, MessagesWithoutAPositionGetTheChunkName) {
+  std::string error;
+  EXPECT_FALSE(Run("x = " + std::string(100000, '{'), error));
+  EXPECT_EQ(error, "script.lua: C stack overflow");
+}
+
 TEST_F(SandboxTest, AMissingFileIsReported) {
   CLuaSandbox sandbox{LuaLimits()};
   ASSERT_TRUE(sandbox.IsReady());

@@ -106,6 +106,14 @@ bool RemoveEarlierSkin(const std::string& skinPath, std::string& error) {
   return false;
 }
 
+// The skin path must not name a file the compile reads, or removing the earlier skin would
+// destroy that file.
+bool NamesTheSameFile(const std::string& a, const std::string& b) {
+  auto fullA = FileSystem::FullPath(a);
+  auto fullB = FileSystem::FullPath(b);
+  return fullA && fullB && *fullA == *fullB;
+}
+
 size_t CountFields(const CSkin& skin) {
   size_t fields = 0;
   skin.ForEachField([&](const std::string&, const CSkin::Node&) { ++fields; });
@@ -130,10 +138,14 @@ int CThemec::Run(const std::vector<std::string>& arguments) {
 }
 
 int CThemec::Compile(const std::string& skinPath, const std::string& scriptPath) {
-  std::string error;
-  if (!RemoveEarlierSkin(skinPath, error)) return Fail(error);
   auto companion = CompanionPath();
   if (!companion) return Fail("cannot find the folder of themec.exe");
+  for (const auto& input : {scriptPath, *companion}) {
+    if (NamesTheSameFile(skinPath, input))
+      return Fail("the skin path " + skinPath + " names an input file");
+  }
+  std::string error;
+  if (!RemoveEarlierSkin(skinPath, error)) return Fail(error);
 
   CSkinCompiler compiler;
   CSkin skin;

@@ -242,6 +242,13 @@ TEST_F(ThemecTest, RelativePathsAreTakenFromTheWorkingFolder) {
   EXPECT_TRUE(fs::exists(m_skin));
 }
 
+TEST_F(ThemecTest, TheOutputMayNotReplaceTheScript) {
+  RunResult run = Themec({"-o", "./theme.lua", m_script});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.output, HasSubstr("names an input file"));
+  EXPECT_EQ(ReadFileBytes(m_script), KernelScript());
+}
+
 TEST_F(ThemecTest, TheOutputMayNotBeAFolder) {
   fs::create_directory(m_skin);
   RunResult run = Themec({"-o", m_skin, m_script});
