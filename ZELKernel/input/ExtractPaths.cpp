@@ -7,16 +7,20 @@
 namespace ExtractPaths {
 namespace {
 
+// Entry names arrive with their '\' already turned into the separator, so only the separator
+// splits here: a folder of the work path may hold a '\' in its name.
+constexpr char kSeparator = PathRules::kSeparator;
+
 // "a/b/" names the same folder as "a/b"; the root keeps its one separator.
 std::string WithoutTrailingSeparators(const std::string& path) {
   size_t end = path.size();
-  while (end > 1 && PathRules::IsSeparator(path[end - 1])) --end;
+  while (end > 1 && path[end - 1] == kSeparator) --end;
   return path.substr(0, end);
 }
 
 // The folder part before the last separator; the root for "/x"; empty without a separator.
 std::string ParentOf(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
+  size_t cut = path.rfind(kSeparator);
   if (cut == std::string::npos) return std::string();
   if (cut == 0) return path.substr(0, 1);
   return path.substr(0, cut);

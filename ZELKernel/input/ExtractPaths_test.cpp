@@ -23,6 +23,16 @@ TEST(ExtractPaths, AcceptsTrailingSeparators) {
   EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "x/y//"));
 }
 
+TEST(ExtractPaths, ABackslashIsPartOfAFolderName) {
+  CTempFolder temp;
+  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "odd\\name/sub"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "odd\\name/sub"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "odd"));
+  EXPECT_TRUE(ExtractPaths::CreateParentFolder(temp / "a\\b/c\\d.txt"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "a\\b"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "a\\b/c"));
+}
+
 TEST(ExtractPaths, AnExistingFolderIsFineAndAnythingElseIsNot) {
   CTempFolder temp;
   fs::create_directories(temp / "folder");
