@@ -25,6 +25,7 @@ std::vector<std::string> ScriptTableNames(lua_State* state, int list) {
 
 bool CSkinCompiler::Compile(const std::string& companionPath, const std::string& scriptPath,
                             CSkin& skin, std::string& error) {
+  m_host.Clear();
   CLuaSandbox sandbox(m_limits);
   if (!sandbox.IsReady()) {
     error = "cannot start the Lua interpreter";

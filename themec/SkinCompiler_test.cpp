@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "ScopedCurrentFolder.h"
@@ -207,6 +208,15 @@ TEST_F(SkinCompilerTest, WarningsBeyondTheLimitAreCountedNotKept) {
   CompileOk("A.B = {} for i = 1, 150 do A.B['c' .. i] = Color.rgb(300, 0, 0) end");
   EXPECT_EQ(m_compiler.Warnings().size(), CSkinHost::kMaxWarnings);
   EXPECT_EQ(m_compiler.DroppedWarnings(), 150 - CSkinHost::kMaxWarnings);
+}
+
+TEST_F(SkinCompilerTest, EachCompileStartsAfresh) {
+  CompileOk("A.B = { c = Color.rgb(300, 0, 0), i = Image.from('./res/images/idle.png') }");
+  ASSERT_EQ(m_compiler.Warnings().size(), 1u);
+  std::filesystem::remove(m_folder / "res/images/idle.png");
+  std::string error = CompileError("A.B = { i = Image.from('./res/images/idle.png') }");
+  EXPECT_THAT(error, HasSubstr("does not exist"));
+  EXPECT_TRUE(m_compiler.Warnings().empty());
 }
 
 TEST_F(SkinCompilerTest, AMissingCompanionFileFails) {

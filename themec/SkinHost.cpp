@@ -153,6 +153,12 @@ void CSkinHost::CheckImage(std::string_view path, std::array<char, 256>& problem
   problem[length] = '\0';
 }
 
+void CSkinHost::Clear() {
+  m_goodImages.clear();
+  m_warnings.clear();
+  m_dropped = 0;
+}
+
 void CSkinHost::AddWarning(std::string_view where, std::string_view text) {
   if (m_warnings.size() >= kMaxWarnings) {
     ++m_dropped;

@@ -30,6 +30,9 @@ class CSkinHost {
   static std::optional<std::array<uint8_t, 3>> Rgb(lua_State* state, int index);
   static bool IsNone(lua_State* state, int index);
 
+  // Forgets the warnings and the images found good, for a new compile.
+  void Clear();
+
   // Warning lines in the order they came, each starting with the script position; only the
   // first kMaxWarnings are kept, the rest are counted.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
