@@ -155,6 +155,7 @@ bool CThemeConverter::ConvertTheme(bool remove) {
     return Fail();
   }
   if (!ReadConvTag() || !CreateOutputFolders()) return Fail();
+  RemovePackableLeftovers(outputFolder);
 
   PlaceResourceTags();
   PlaceColorTags();
@@ -170,6 +171,14 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   RemoveWorkFolders(remove);
   DiscardThemes();
   return true;
+}
+
+// Whatever an earlier run left where the package is made from would be packed with this theme;
+// the compiler and its companion are kept, so that they are not copied again.
+void CThemeConverter::RemovePackableLeftovers(const std::string& outputFolder) {
+  auto leftovers = CQThemeCreator::PackedFiles(outputFolder);
+  if (!leftovers) return;
+  for (const std::string& name : *leftovers) FileSystem::RemoveTree(PathRules::Join(outputFolder, name));
 }
 
 void CThemeConverter::PlaceResourceTags() {

@@ -78,6 +78,7 @@ class CThemeConverter {
 
  private:
   bool Fail();
+  void RemovePackableLeftovers(const std::string& outputFolder);
   void PlaceResourceTags();
   void PlaceColorTags();
   bool AddCompiledSkin(const std::string& outputFolder);

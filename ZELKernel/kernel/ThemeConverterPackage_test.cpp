@@ -279,16 +279,19 @@ TEST_F(PackageConversionTest, NonAsciiTitleReachesDescriptorsAndEntryNamesUnchan
   EXPECT_TRUE(names.count(base + "-skin.bar"));
 }
 
-TEST_F(PackageConversionTest, FilesLeftByAnEarlierRunArePackedToo) {
+TEST_F(PackageConversionTest, FilesLeftByAnEarlierRunAreNotPacked) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
   CThemeConverter converter;
   FileSystem::CreateFolderPath(QTheme());
   m_base.WriteFile("ZEL-Temp/QTheme/left-over.png", "earlier");
+  m_base.WriteFile("ZEL-Temp/QTheme/earlier-skin-bar.cdf", "earlier");
   ASSERT_TRUE(Convert(converter, input, Output())) << converter.GetErrorText();
   std::set<std::string> names;
   for (const auto& entry : ReadZipFixture(Output())) names.insert(entry.name);
-  EXPECT_TRUE(names.count("left-over.png"));
-  EXPECT_FALSE(names.count("theme.lua") || names.count("themec.lua") || names.count("themec.exe"));
+  EXPECT_EQ(names, (std::set<std::string>{"mybluetheme-skin.bar", "mybluetheme-wallpaper.jpg",
+                                          "mybluetheme-wallpaper.cdf", "mybluetheme-skin-bar.cdf",
+                                          "MyBlue.cdf"}));
+  EXPECT_FALSE(fs::exists(QTheme() + "/left-over.png"));
 }
 
 TEST_F(PackageConversionTest, FinalNameThatCannotBeWrittenIsRecordedAs13AndTheRunGoesOn) {
@@ -353,9 +356,10 @@ TEST_F(PackageConversionTest, OutputPathInAMissingFolderGives20AndKeepsTheWorkTr
 
 TEST_F(PackageConversionTest, FileThatCannotBeAddedGives19AndTheArchiveIsStillReadable) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
+  // The compiler leaves a file whose name holds a separator, which no flat entry can carry.
+  m_tools.WriteFile("themec.exe", std::string(kCompiler) +
+                                      "printf x > \"$(dirname \"$2\")/a\\\\b.png\"\n");
   CThemeConverter converter;
-  FileSystem::CreateFolderPath(QTheme());
-  m_base.WriteFile("ZEL-Temp/QTheme/a\\b.png", "a name with a separator in it");
   EXPECT_FALSE(Convert(converter, input, Output()));
   EXPECT_EQ(converter.GetErrorId(), ErrorFileNotAddedToZip);
   EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_File_not_added_to_zip_package");

@@ -25,10 +25,11 @@ class CQThemeCreator {
   ErrorTypeEnum GetErrorId() const { return m_error.id; }
   std::string GetErrorText() const { return m_error.text; }
 
- private:
   // The names of the regular files directly in the folder, except the excluded extensions,
   // in listing order; none when the folder cannot be listed.
   static std::optional<std::vector<std::string>> PackedFiles(const std::string& folder);
+
+ private:
 
   COutputTheme* m_theme = nullptr;
   std::string m_packageName;
