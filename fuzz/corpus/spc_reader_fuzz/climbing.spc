@@ -1,0 +1,1 @@
+<t><res k="a" f="../x.png"/><res k="b" f="/etc/x"/><res k="c" f="C:\x"/><res k="d" f="a\..\..\x"/><res k="e" f="ok.png"/></t>

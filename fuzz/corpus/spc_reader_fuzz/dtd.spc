@@ -1,0 +1,1 @@
+<!DOCTYPE t SYSTEM "http://example.invalid/t.dtd" [<!ELEMENT t ANY><!ATTLIST t a (x|y) "x"><!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><?pi data?><!-- c --><t a="y"><![CDATA[text]]></t>

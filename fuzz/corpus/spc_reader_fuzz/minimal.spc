@@ -1,0 +1,1 @@
+<t><res k="skin_scheme" f="a.col"/><model m="M"/></t>

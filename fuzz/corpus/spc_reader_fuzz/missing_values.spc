@@ -1,0 +1,1 @@
+<t><txt/><txt label="Title:"/><res k="only"/><set/><model/><watermark/></t>
