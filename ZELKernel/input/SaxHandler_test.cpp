@@ -42,7 +42,10 @@ class CRecordingHandler : public CSaxHandler {
   void StartElement(void* c, const xmlChar* name, const xmlChar** attributes) override {
     std::string event = "StartElement " + Text(name);
     for (const xmlChar** a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
-      event += " " + Text(a[0]) + "=" + Text(a[1]);
+      event += ' ';
+      event += Text(a[0]);
+      event += '=';
+      event += Text(a[1]);
     }
     Note(c, event);
   }

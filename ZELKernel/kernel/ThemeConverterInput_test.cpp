@@ -27,7 +27,9 @@ class InputStepTest : public ::testing::Test {
     m_environment.Unset("TMPDIR");
   }
   std::string Package(const std::vector<ZipFixtureEntry>& entries) {
-    std::string path = m_packages / ("p" + std::to_string(m_count++) + ".zip");
+    std::string name = "p";
+    name += std::to_string(m_count++);
+    std::string path = m_packages / (name + ".zip");
     EXPECT_TRUE(WriteZipFixture(path, entries));
     return path;
   }

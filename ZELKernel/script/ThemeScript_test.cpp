@@ -293,7 +293,8 @@ TEST(ThemeScript, TenThousandFieldsInOneTableKeepTheirOrder) {
   CThemeScript script;
   std::string expected = "W.Big = {\n";
   for (int i = 0; i < 10000; ++i) {
-    std::string name = "f" + std::to_string((i * 7919) % 10000);
+    std::string name = "f";
+    name += std::to_string((i * 7919) % 10000);
     script.DeclarePath("W.Big." + name);
     EXPECT_TRUE(script.SetValue("W.Big." + name, "-1"));
     expected += name + " = Color.none;\n";

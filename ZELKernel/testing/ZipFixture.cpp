@@ -177,9 +177,19 @@ bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEnt
   const char* mode = zip64 == Zip64Marking::AllFields      ? "all"
                      : zip64 == Zip64Marking::LocalHeaders ? "local"
                                                            : "plain";
-  std::string command = "python3 " + Quoted(script) + " " + Quoted(path) + " " + mode;
+  std::string command = "python3 ";
+  command += Quoted(script);
+  command += ' ';
+  command += Quoted(path);
+  command += ' ';
+  command += mode;
   for (const auto& entry : entries) {
-    command += " " + Hex(entry.name) + " " + Hex(entry.bytes) + " " + std::to_string(entry.method);
+    command += ' ';
+    command += Hex(entry.name);
+    command += ' ';
+    command += Hex(entry.bytes);
+    command += ' ';
+    command += std::to_string(entry.method);
   }
   bool written = std::system(command.c_str()) == 0;
   std::remove(script.c_str());
