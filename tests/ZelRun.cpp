@@ -10,15 +10,17 @@ std::string DistFolder() {
 
 std::string ZelProgram() { return DistFolder() + "/ZEL"; }
 
-ProcessResult RunZel(const ZelRun& run) {
+ProcessRequest ZelRequest(const ZelRun& run) {
   ProcessRequest request;
   request.program = run.program.empty() ? ZelProgram() : run.program;
   request.arguments = run.arguments;
   request.workFolder = run.workFolder.empty() ? DistFolder() : run.workFolder;
   request.environment = run.environment;
   if (!run.temp.empty()) request.environment.emplace("TEMP", run.temp);
-  return RunProcess(request);
+  return request;
 }
+
+ProcessResult RunZel(const ZelRun& run) { return RunProcess(ZelRequest(run)); }
 
 std::string ConsoleLine(const std::string& prefix, int code, const std::string& text) {
   return prefix + std::to_string(code) + ":" + text + "\n\r";

@@ -23,6 +23,8 @@ struct ZelRun {
   std::map<std::string, std::optional<std::string>> environment;
 };
 
+// What RunZel starts, for a caller that watches the run itself.
+ProcessRequest ZelRequest(const ZelRun& run);
 ProcessResult RunZel(const ZelRun& run);
 
 // One console line: prefix, code, ":", text, then line feed and carriage return.
