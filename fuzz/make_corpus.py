@@ -12,6 +12,7 @@ import shutil
 import struct
 import sys
 import zipfile
+import zlib
 
 FUZZ = pathlib.Path(__file__).resolve().parent
 ROOT = FUZZ.parent
@@ -103,6 +104,33 @@ def unix_link_zip(name, target):
     return out.getvalue()
 
 
+def zip64_everywhere(entries, local_zip64=True):
+    """Stored entries whose sizes and offsets stand only in zip64 extra fields, as some writers
+    make them; local_zip64 puts them into the local headers too."""
+    dos_time, dos_date = (10 << 11) | (30 << 5), ((2024 - 1980) << 9) | (5 << 5) | 17
+    body, directory = b"", b""
+    for name, data in entries:
+        name = name.encode()
+        crc = zlib.crc32(data)
+        offset = len(body)
+        if local_zip64:
+            sizes, extra = (0xFFFFFFFF, 0xFFFFFFFF), struct.pack("<HHQQ", 1, 16, len(data), len(data))
+        else:
+            sizes, extra = (len(data), len(data)), b""
+        body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, dos_time, dos_date, crc,
+                            sizes[0], sizes[1], len(name), len(extra)) + name + extra + data
+        extra = struct.pack("<HHQQQ", 1, 24, len(data), len(data), offset)
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, dos_time,
+                                 dos_date, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra), 0,
+                                 0, 0, 0x20, 0xFFFFFFFF) + name + extra
+    count, start = len(entries), len(body)
+    end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count,
+                        len(directory), start)
+    locator = struct.pack("<IIQI", 0x07064B50, 0, start + len(directory), 1)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), start, 0)
+    return body + directory + end64 + locator + end
+
+
 def structured(entries):
     """The input-step target's own form: flags, name length, name, 16-bit data length, data."""
     out = bytearray()
@@ -129,6 +157,8 @@ def package_seeds():
         "deflated.zip": zip_bytes(files),
         "stored.zip": zip_bytes(files, zipfile.ZIP_STORED),
         "zip64.zip": zip_bytes(minimal, force_zip64=True),
+        "zip64_everywhere.zip": zip64_everywhere(minimal),
+        "zip64_directory.zip": zip64_everywhere(minimal, local_zip64=False),
         "slip.zip": zip_bytes(minimal + [("../escaped.txt", b"x"), ("/abs.txt", b"x"),
                                          ("a\\..\\..\\back.txt", b"x")]),
         "link.zip": unix_link_zip("images", "/tmp"),
