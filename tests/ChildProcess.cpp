@@ -1,0 +1,150 @@
+// A watched child process over posix_spawn, wait4 and the /proc tree.
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "testing/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> ChildEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The parent id and the command name from /proc/PID/stat, whose name field is in parentheses
+// and may itself hold spaces or parentheses.
+bool ReadStat(const std::string& pid, pid_t& parent, std::string& name) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t open = stat.find('(');
+  size_t close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 1));
+  std::string state;
+  return static_cast<bool>(rest >> state >> parent);
+}
+
+}  // namespace
+
+CChildProcess::CChildProcess(const ProcessRequest& request, const std::string& captureFolder)
+    : m_outPath(captureFolder + "/child.out"), m_errPath(captureFolder + "/child.err") {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!request.workFolder.empty())
+    ::posix_spawn_file_actions_addchdir_np(&actions, request.workFolder.c_str());
+
+  std::vector<std::string> argumentTexts = {request.program};
+  argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
+  std::vector<std::string> environmentTexts = ChildEnvironment(request.environment);
+  std::vector<char*> argv = Pointers(argumentTexts);
+  std::vector<char*> envp = Pointers(environmentTexts);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, request.program.c_str(), &actions, &attributes, argv.data(),
+                     envp.data()) == 0) {
+    m_pid = pid;
+    m_end.result.started = true;
+  }
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+}
+
+CChildProcess::~CChildProcess() {
+  if (!Started() || m_ended) return;
+  SignalGroup(SIGKILL);
+  Reap(0);
+}
+
+bool CChildProcess::Reap(int options) {
+  if (m_ended) return true;
+  int status = 0;
+  struct rusage usage {};
+  pid_t got;
+  do {
+    got = ::wait4(m_pid, &status, options, &usage);
+  } while (got < 0 && errno == EINTR);
+  if (got != m_pid) return false;
+  m_ended = true;
+  m_end.result.exited = WIFEXITED(status);
+  if (m_end.result.exited) m_end.result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) m_end.result.signal = WTERMSIG(status);
+  m_end.peakResidentKiB = usage.ru_maxrss;
+  return true;
+}
+
+bool CChildProcess::HasEnded() { return Started() && Reap(WNOHANG); }
+
+void CChildProcess::SignalGroup(int signal) const {
+  if (Started()) ::kill(-m_pid, signal);
+}
+
+std::vector<pid_t> CChildProcess::ChildrenNamed(std::string_view name) const {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t parent = 0;
+    std::string command;
+    if (ReadStat(pid, parent, command) && parent == m_pid && command == name)
+      children.push_back(static_cast<pid_t>(std::stol(pid)));
+  }
+  return children;
+}
+
+ChildEnd CChildProcess::Wait(std::chrono::seconds guard) {
+  if (!Started()) return m_end;
+  auto deadline = std::chrono::steady_clock::now() + guard;
+  while (!HasEnded()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      m_end.timedOut = true;
+      SignalGroup(SIGKILL);
+      Reap(0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  m_end.result.out = ReadFileBytes(m_outPath);
+  m_end.result.err = ReadFileBytes(m_errPath);
+  return m_end;
+}
