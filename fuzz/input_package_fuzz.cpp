@@ -1,6 +1,7 @@
 // Fuzzes the whole input step, unpacking a package and reading its theme, in a scratch work tree:
-// every run ends with a documented id or a theme whose files all lie in the NTheme folder, and
-// nothing is written anywhere else.
+// every run ends with a documented id or a theme whose files all lie in the NTheme folder, a
+// package naming a place outside that folder is refused, an unpacked file holds exactly its
+// entry's bytes, and nothing is written anywhere else.
 //
 // An input that starts like a zip archive is the package itself. Any other input describes the
 // entries of a sound archive, which is written first, so that the fuzzer also reaches the
@@ -9,6 +10,7 @@
 // a 16-bit little-endian data length and the data; a short input simply ends the list.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,13 +87,55 @@ class CEntryReader {
   std::string_view m_bytes;
 };
 
-bool WritePackage(std::string_view input) {
-  if (LooksLikeZip(input)) return Scratch().WriteFile("input/package.ndt", input);
+// The entries the input describes; none for an input that is an archive itself.
+std::vector<ZipFixtureEntry> DescribedEntries(std::string_view input) {
   std::vector<ZipFixtureEntry> entries;
+  if (LooksLikeZip(input)) return entries;
   CEntryReader reader(input);
-  for (ZipFixtureEntry entry; reader.Next(entry); entry = ZipFixtureEntry())
+  for (ZipFixtureEntry entry; reader.Next(entry); entry = ZipFixtureEntry()) {
     entries.push_back(entry);
+  }
+  return entries;
+}
+
+bool WritePackage(std::string_view input, const std::vector<ZipFixtureEntry>& entries) {
+  if (LooksLikeZip(input)) return Scratch().WriteFile("input/package.ndt", input);
   return WriteZipFixture(PackagePath(), entries);
+}
+
+// The archive keeps a name up to its first zero byte.
+std::string StoredName(const ZipFixtureEntry& entry) {
+  return entry.name.substr(0, entry.name.find('\0'));
+}
+
+bool IsFolderEntry(const ZipFixtureEntry& entry) {
+  std::string name = StoredName(entry);
+  return entry.folder || (!name.empty() && PathRules::IsSeparator(name.back()));
+}
+
+// A package that names a place outside the folder it is unpacked into is refused whole.
+void CheckUnsafeNamesRefused(const std::vector<ZipFixtureEntry>& entries, bool unpacked) {
+  for (const auto& entry : entries) {
+    std::string name = StoredName(entry);
+    if (!PathRules::IsAbsoluteName(name) && !PathRules::HasDotDotComponent(name)) continue;
+    FuzzCheck(!unpacked, "a package with a name outside the folder was unpacked");
+  }
+}
+
+// After an unpacking that succeeded, every file holds the bytes of the last entry naming it.
+void CheckUnpackedBytes(const std::vector<ZipFixtureEntry>& entries, const std::string& nTheme) {
+  std::map<std::string, const std::string*> files;
+  for (const auto& entry : entries) {
+    if (IsFolderEntry(entry)) continue;
+    std::string name = PathRules::NormalizeSeparators(StoredName(entry));
+    auto place = FileSystem::FullPath(PathRules::Join(nTheme, name));
+    FuzzCheck(place.has_value(), "an unpacked file has no full path");
+    files[*place] = &entry.bytes;
+  }
+  for (const auto& [place, bytes] : files) {
+    FuzzCheck(FileSystem::IsRegularFile(place), "an unpacked entry is not a file");
+    FuzzCheck(ReadWholeFile(place) == *bytes, "an unpacked file does not hold its entry's bytes");
+  }
 }
 
 // Nothing below the NTheme folder is a link, and it holds only files and folders.
@@ -144,20 +188,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  FuzzCheck(WritePackage(input), "cannot write the package");
+  std::vector<ZipFixtureEntry> entries = DescribedEntries(input);
+  FuzzCheck(WritePackage(input, entries), "cannot write the package");
   {
     CThemeConverter converter;
     FuzzCheck(converter.GetWorkRoot() == WorkRoot(), "the work tree is not in the scratch folder");
     int result = converter.SetInputPackage(PackagePath());
+    ErrorTypeEnum id = converter.GetErrorId();
     if (result == 1) {
       FuzzCheck(converter.GetInputTheme() != nullptr, "a read package has its theme");
       CheckTheme(*converter.GetInputTheme(), converter.GetNThemeFolder());
     } else {
-      ErrorTypeEnum id = converter.GetErrorId();
       FuzzCheck(result == 0 && (id == ErrorNdtNotUnzipped || id == ErrorInputTheme),
                 "a refused package ends with id 12 or 17");
       FuzzCheck(converter.GetInputTheme() == nullptr, "a refused package keeps no theme");
     }
+    // Id 17 comes from reading the theme, after the package was unpacked.
+    bool unpacked = result == 1 || id == ErrorInputTheme;
+    CheckUnsafeNamesRefused(entries, unpacked);
+    if (unpacked) CheckUnpackedBytes(entries, converter.GetNThemeFolder());
   }
   CheckNothingWrittenOutside();
   return 0;
