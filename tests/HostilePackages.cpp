@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "testing/TempFolder.h"
@@ -221,4 +222,11 @@ std::string Little16(uint16_t value) {
 std::string Little32(uint32_t value) {
   return Little16(static_cast<uint16_t>(value & 0xFFFF)) +
          Little16(static_cast<uint16_t>(value >> 16));
+}
+
+std::string Noise(size_t size, uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
 }

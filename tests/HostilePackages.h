@@ -63,6 +63,9 @@ bool FlipByte(const std::string& path, uint64_t offset);
 // Cuts the file down to the size.
 bool TruncateFile(const std::string& path, uint64_t size);
 
+// Bytes that do not compress, the same for the same seed.
+std::string Noise(size_t size, uint32_t seed = 1);
+
 // Little-endian encodings, to write into an archive.
 std::string Little16(uint16_t value);
 std::string Little32(uint32_t value);
