@@ -1,6 +1,7 @@
 // Open files on POSIX systems.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -25,6 +26,13 @@ CFile CFile::OpenForRead(const std::string& path) {
 }
 
 CFile CFile::CreateForWrite(const std::string& path) {
+  // A file holding data is removed rather than emptied: ext4 writes a file that was emptied and
+  // rewritten out to disk as soon as it is closed, which made every replaced file cost a disk
+  // write. Links and folders are left for the open to refuse.
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    ::unlink(path.c_str());
+  }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   return CFile(fd);
 }

@@ -45,14 +45,17 @@ class CDescriptor {
 };
 
 bool CopyWithReadWrite(int from, int to) {
-  std::vector<char> buffer(256 * 1024);
+  constexpr size_t kBufferSize = 256 * 1024;
+  // Left uncleared: most copies end with the first read, and clearing it cost more than the copy
+  // of a small file.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   for (;;) {
-    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    ssize_t got = ::read(from, buffer.get(), kBufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t done = 0; done < got;) {
-      ssize_t written = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+      ssize_t written = ::write(to, buffer.get() + done, static_cast<size_t>(got - done));
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return false;
       done += written;
@@ -71,6 +74,18 @@ bool CopyContents(int from, int to, off_t size) {
   }
   // Where the fast path is not supported, or the file grew meanwhile, plain reads finish it.
   return CopyWithReadWrite(from, to);
+}
+
+// Makes room for the copy. A file there is removed rather than emptied: ext4 writes a file that
+// was emptied and rewritten out to disk as soon as it is closed, which made every replacing copy
+// cost a disk write. A link or a folder there, or the source itself under another name, is left
+// alone and the copy fails.
+bool ClearDestination(const std::string& destination, const struct stat& source) {
+  auto target = LinkStatus(destination);
+  if (!target) return true;
+  if (!S_ISREG(target->st_mode)) return false;
+  if (target->st_dev == source.st_dev && target->st_ino == source.st_ino) return false;
+  return ::unlink(destination.c_str()) == 0;
 }
 
 }  // namespace
@@ -176,14 +191,11 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   if (from.Get() < 0) return false;
   struct stat status {};
   if (::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  // Emptied only once it is known not to be the source itself, which truncating would destroy.
-  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+  if (!ClearDestination(destination, status)) return false;
+  // Made afresh: a link or a file planted after the clearing makes the copy fail.
+  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         status.st_mode & 07777));
   if (to.Get() < 0) return false;
-  struct stat target {};
-  if (::fstat(to.Get(), &target) != 0) return false;
-  if (target.st_dev == status.st_dev && target.st_ino == status.st_ino) return false;
-  if (::ftruncate(to.Get(), 0) != 0) return false;
   if (::fchmod(to.Get(), status.st_mode & 07777) != 0) return false;
   if (!CopyContents(from.Get(), to.Get(), status.st_size)) return false;
   return to.Close();

@@ -226,6 +226,16 @@ TEST(FileSystem, CopyFileReplacesALongerFileWithoutAsking) {
   EXPECT_EQ(ReadFileBytes(destination), "short");
 }
 
+TEST(FileSystem, CopyFileReplacesAFileWithoutWritingThroughItsOtherNames) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("new.txt", "new");
+  std::string destination = temp.WriteFile("old.txt", "old content");
+  fs::create_hard_link(destination, temp / "other-name.txt");
+  EXPECT_TRUE(FileSystem::CopyFile(source, destination));
+  EXPECT_EQ(ReadFileBytes(destination), "new");
+  EXPECT_EQ(ReadFileBytes(temp / "other-name.txt"), "old content");
+}
+
 TEST(FileSystem, CopyFileKeepsTheExecutableBit) {
   CTempFolder temp;
   std::string source = temp.WriteFile("themec.exe", "#!/bin/sh\nexit 0\n");
@@ -266,8 +276,10 @@ TEST(FileSystem, CopyFileFailsWithoutARegularSource) {
 TEST(FileSystem, CopyFileOntoItselfLeavesTheFileWhole) {
   CTempFolder temp;
   std::string file = temp.WriteFile("dir/same.txt", "precious");
+  fs::create_hard_link(file, temp / "dir/other-name.txt");
   const std::vector<std::string> spellings = {file, temp / "dir/./same.txt",
-                                              temp / "dir/../dir/same.txt"};
+                                              temp / "dir/../dir/same.txt",
+                                              temp / "dir/other-name.txt"};
   for (const auto& destination : spellings) {
     EXPECT_FALSE(FileSystem::CopyFile(file, destination)) << destination;
     EXPECT_EQ(ReadFileBytes(file), "precious") << destination;

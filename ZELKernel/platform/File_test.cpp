@@ -53,6 +53,18 @@ TEST(File, CreateForWriteEmptiesAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
+TEST(File, CreateForWriteLeavesOtherNamesOfTheOldFileAlone) {
+  CTempFolder temp;
+  std::string path = temp.WriteFile("report.cdf", "the old report");
+  fs::create_hard_link(path, temp / "kept.cdf");
+  CFile out = CFile::CreateForWrite(path);
+  ASSERT_TRUE(out.IsOpen());
+  EXPECT_TRUE(out.Write(std::string("new")));
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(ReadFileBytes(temp / "kept.cdf"), "the old report");
+}
+
 TEST(File, CreateForWriteRefusesLinksAndFolders) {
   CTempFolder temp;
   std::string target = temp.WriteFile("outside/target.txt", "keep me");
