@@ -26,15 +26,17 @@ CFile CFile::OpenForRead(const std::string& path) {
 }
 
 CFile CFile::CreateForWrite(const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  CFile file(::open(path.c_str(), kFlags, 0666));
+  struct stat status {};
+  if (!file.IsOpen() || ::fstat(static_cast<int>(file.m_handle), &status) != 0) return CFile();
+  if (status.st_size == 0) return file;
   // A file holding data is removed rather than emptied: ext4 writes a file that was emptied and
   // rewritten out to disk as soon as it is closed, which made every replaced file cost a disk
-  // write. Links and folders are left for the open to refuse.
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    ::unlink(path.c_str());
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return CFile(fd);
+  // write. Where it cannot be removed, it is emptied.
+  file.Close();
+  ::unlink(path.c_str());
+  return CFile(::open(path.c_str(), kFlags | O_TRUNC, 0666));
 }
 
 long CFile::Read(void* buffer, size_t size) {

@@ -76,16 +76,20 @@ bool CopyContents(int from, int to, off_t size) {
   return CopyWithReadWrite(from, to);
 }
 
-// Makes room for the copy. A file there is removed rather than emptied: ext4 writes a file that
-// was emptied and rewritten out to disk as soon as it is closed, which made every replacing copy
-// cost a disk write. A link or a folder there, or the source itself under another name, is left
-// alone and the copy fails.
-bool ClearDestination(const std::string& destination, const struct stat& source) {
+// A new file at the destination with the source's permission bits. A file there already is
+// removed rather than emptied: ext4 writes a file that was emptied and rewritten out to disk as
+// soon as it is closed, which made every replacing copy cost a disk write. A link or a folder
+// there, or the source itself under another name, is left alone and no file is made.
+int CreateCopyDestination(const std::string& destination, const struct stat& source) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const mode_t mode = source.st_mode & 07777;
+  int fd = ::open(destination.c_str(), kFlags, mode);
+  if (fd >= 0 || errno != EEXIST) return fd;
   auto target = LinkStatus(destination);
-  if (!target) return true;
-  if (!S_ISREG(target->st_mode)) return false;
-  if (target->st_dev == source.st_dev && target->st_ino == source.st_ino) return false;
-  return ::unlink(destination.c_str()) == 0;
+  if (!target || !S_ISREG(target->st_mode)) return -1;
+  if (target->st_dev == source.st_dev && target->st_ino == source.st_ino) return -1;
+  if (::unlink(destination.c_str()) != 0) return -1;
+  return ::open(destination.c_str(), kFlags, mode);
 }
 
 }  // namespace
@@ -191,10 +195,7 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   if (from.Get() < 0) return false;
   struct stat status {};
   if (::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (!ClearDestination(destination, status)) return false;
-  // Made afresh: a link or a file planted after the clearing makes the copy fail.
-  CDescriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        status.st_mode & 07777));
+  CDescriptor to(CreateCopyDestination(destination, status));
   if (to.Get() < 0) return false;
   if (::fchmod(to.Get(), status.st_mode & 07777) != 0) return false;
   if (!CopyContents(from.Get(), to.Get(), status.st_size)) return false;
