@@ -327,7 +327,7 @@ TEST_F(HostileTest, TenThousandEntriesConvert) {
 
 #if ZEL_SANITIZED
 // The sanitizers' shadow memory and quarantine come on top of what the program itself holds.
-constexpr long kStreamingBoundKiB = 256 * 1024;
+constexpr long kStreamingBoundKiB = 128 * 1024;
 #else
 constexpr long kStreamingBoundKiB = 64 * 1024;
 #endif
