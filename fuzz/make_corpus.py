@@ -214,6 +214,8 @@ def script_seeds():
         script_record(ord("0"), b"A.B.c4", b"1 2") +
         script_record(ord("0"), b"A.B.c5", b"") +
         script_record(ord("0"), b"A.B.c6", b"]] ..[[ \"\\"))
+    seeds["long_number_list"] = script_record(ord("0"), b"A.B.Sub.Deep.col",
+                                              b",".join([b"1"] * 300))
     seeds["odd_paths"] = (
         script_record(ord("4"), b"..A...B..x..Image", b"idle.png") +
         script_record(ord("4"), b"A.B.x.y", b"1,2,3") +

@@ -25,8 +25,8 @@
 namespace {
 
 constexpr size_t kMaxPieces = 12;
-constexpr size_t kMaxPathBytes = 200;
-constexpr size_t kMaxValueBytes = 300;
+constexpr size_t kMaxPathBytes = 512;
+constexpr size_t kMaxValueBytes = 2048;
 
 constexpr std::array<std::string_view, 22> kLuaKeywords = {
     "and",      "break",  "do",   "else", "elseif", "end",  "false", "for",

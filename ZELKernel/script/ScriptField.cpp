@@ -42,18 +42,23 @@ bool IsColorItem(std::string_view item) {
   return i == item.size();
 }
 
-// Integers joined by commas, spaces allowed around them: the only text written raw between
-// "Color.rgb(" and ")". Anything else ("--" would open a Lua comment, "1 2" or "1," break the
-// call) is written as a quoted string instead.
+// Lua compiles a call of some 250 arguments at most, fewer the deeper its table is nested; no
+// colour has more than three, and this many compile at any depth Lua reads at all.
+constexpr size_t kMaxRawColorItems = 32;
+
+// Up to kMaxRawColorItems integers joined by commas, spaces allowed around them: the only text
+// written raw between "Color.rgb(" and ")". Anything else ("--" would open a Lua comment, "1 2"
+// or "1," break the call, a longer list is more than Lua compiles) is written as a quoted string.
 bool IsColorText(std::string_view value) {
   size_t start = 0;
-  for (;;) {
+  for (size_t items = 1; items <= kMaxRawColorItems; ++items) {
     size_t comma = value.find(',', start);
     if (!IsColorItem(value.substr(start, comma == std::string_view::npos ? comma : comma - start)))
       return false;
     if (comma == std::string_view::npos) return true;
     start = comma + 1;
   }
+  return false;
 }
 
 }  // namespace

@@ -73,3 +73,17 @@ TEST(ScriptField, ColorTextsStayRawAndEverythingElseIsAQuotedString) {
     EXPECT_EQ(CScriptField::ColorText(c.value), c.text) << "value '" << c.value << "'";
   }
 }
+
+// Lua refuses a call of more than about 250 arguments: a long list of numbers written raw made
+// a "theme.lua" that no Lua compiles.
+TEST(ScriptField, RegressionLongNumberListIsQuoted) {
+  auto list = [](int count) {
+    std::string text = "1";
+    for (int i = 1; i < count; ++i) text += ",1";
+    return text;
+  };
+  EXPECT_EQ(CScriptField::ColorText(list(32)), "Color.rgb(" + list(32) + ")") << "32 numbers";
+  EXPECT_EQ(CScriptField::ColorText(list(33)), "Color.rgb(\"" + list(33) + "\")") << "33 numbers";
+  EXPECT_EQ(CScriptField::ColorText(list(300)), "Color.rgb(\"" + list(300) + "\")")
+      << "300 numbers";
+}

@@ -184,6 +184,21 @@ TEST(ThemeScript, PathsThatNameNoFieldLeaveAValidScript) {
   }
 }
 
+// A value of 300 numbers joined by commas, written raw, gave a call with more arguments than Lua
+// compiles.
+TEST(ThemeScript, RegressionLongNumberListStaysValidLua) {
+  if (!HaveTool("luac5.4")) GTEST_SKIP() << "luac5.4 is not installed";
+  CTempFolder folder;
+  CThemeScript script;
+  std::string numbers = "1";
+  for (int i = 1; i < 300; ++i) numbers += ",1";
+  std::string path = "A.B.T1.T2.T3.T4.T5.T6.T7.T8.col";
+  script.DeclarePath(path);
+  ASSERT_TRUE(script.SetValue(path, numbers));
+  ASSERT_TRUE(script.WriteFile(folder / "theme.lua"));
+  EXPECT_TRUE(LuacAccepts(folder / "theme.lua")) << folder.Path();
+}
+
 TEST(ThemeScript, PathBelowAnExistingFieldLeavesItsValue) {
   CThemeScript script;
   script.DeclarePath("A.B.x");
