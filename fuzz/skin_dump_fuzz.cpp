@@ -1,25 +1,41 @@
 // Fuzzes the skin reader behind "themec.exe --dump": any bytes give a message or a skin, a
-// read skin is exactly what its index encodes, and its JSON view parses.
+// read skin is exactly what its index encodes, its JSON view parses, and the command itself
+// succeeds exactly when the reader takes the file.
 //
 // Each input is read twice: as it is, where the digests turn almost everything away, and with
 // every digest made to match, so that the reader's checks of the structure are reached too.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "Sha256.h"
 #include "SkinFormat.h"
 #include "SkinJson.h"
 #include "SkinReader.h"
 #include "SkinWriter.h"
+#include "Themec.h"
 
 namespace {
 
 constexpr size_t kIndexDigestInFooter = 16;
+
+const CFuzzScratch& Scratch() {
+  static CFuzzScratch scratch("skin-dump");
+  return scratch;
+}
+
+// Standard output and error of the command, thrown away.
+std::FILE* Discard() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  FuzzCheck(sink != nullptr, "cannot open /dev/null");
+  return sink;
+}
 
 uint64_t LittleEndian(std::string_view bytes, size_t at, size_t count) {
   uint64_t value = 0;
@@ -97,13 +113,22 @@ void CheckJson(const CSkin& skin) {
   FuzzCheck(ascii ? shown == fields : shown <= fields, "the dump shows every field once");
 }
 
-void ReadAndCheck(std::string_view bytes) {
+// The command itself on the bytes as a file: it succeeds exactly when the reader takes them.
+void CheckDumpCommand(std::string_view bytes, bool readable) {
+  FuzzCheck(Scratch().WriteFile("skin.bar", bytes), "cannot write the skin file");
+  CThemec program(Discard(), Discard());
+  int exitCode = program.Run({"--dump", Scratch() / "skin.bar"});
+  FuzzCheck(exitCode == (readable ? CThemec::kSucceeded : CThemec::kFailed),
+            "--dump fails exactly when the skin cannot be read");
+}
+
+bool ReadAndCheck(std::string_view bytes) {
   CSkin skin;
   std::string error;
   if (!ReadSkin(bytes, skin, error)) {
     FuzzCheck(!error.empty(), "a refused skin has a message");
     FuzzCheck(skin.root.children.empty() && skin.images.empty(), "a refused skin leaves no tree");
-    return;
+    return false;
   }
   IndexPlace index;
   FuzzCheck(FindIndex(bytes, index), "a read skin has its index inside the file");
@@ -111,13 +136,14 @@ void ReadAndCheck(std::string_view bytes) {
   FuzzCheck(CSkinWriter::EncodeIndex(skin) == bytes.substr(index.offset, index.size),
             "a read skin encodes back to its index");
   CheckJson(skin);
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  ReadAndCheck(bytes);
-  if (RepairDigests(bytes)) ReadAndCheck(bytes);
+  CheckDumpCommand(bytes, ReadAndCheck(bytes));
+  if (RepairDigests(bytes)) CheckDumpCommand(bytes, ReadAndCheck(bytes));
   return 0;
 }
