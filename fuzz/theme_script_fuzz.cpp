@@ -1,5 +1,6 @@
 // Fuzzes the theme script model and writer with paths and values, then the compiler on the
-// written "theme.lua": whatever the values, the file is the model's text and valid Lua.
+// written "theme.lua": whatever the values, the file is the model's text and valid Lua, and a
+// path given a value right after it was declared leaves no field without one.
 //
 // The input is a list of records: an operation byte, then the path and the value, each ended by
 // a '\' and one other byte ("\\" stands for one '\'). Operation bits 0-1: declare and set,
@@ -178,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CRecordReader reader(std::string_view(reinterpret_cast<const char*>(data), size));
   CThemeScript script;
   bool plainPaths = true;
+  bool declaredOnly = false;
   while (!reader.AtEnd()) {
     uint8_t operation = reader.Byte();
     std::string path = reader.Text(kMaxPathBytes);
@@ -189,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       plainPaths = plainPaths && IsPlainPath(path);
     }
     if ((operation & 3) != 3) script.SetValue(path, value);
+    declaredOnly = declaredOnly || (operation & 3) == 3;
   }
 
   const std::string scriptPath = Scratch() / "theme.lua";
@@ -198,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool bareField = false;
   for (const auto& table : script.Tables()) bareField = bareField || HasBareField(*table);
+  // A conversion gives every path a value right after declaring it: no field stays bare then.
+  FuzzCheck(declaredOnly || !bareField, "a field declared and set at once has no value");
   std::string error;
   if (plainPaths && !bareField && !LuaLoads(written, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
