@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -96,6 +97,41 @@ TEST_P(InterruptedTest, TheNextRunOnTheSameWorkTreeConverts) {
   for (const auto& [name, facts] : got) EXPECT_TRUE(facts.sound) << name;
   EXPECT_TRUE(got == ConvertedAlone(m_folder.Package()))
       << step.label << ": the package differs from the one the package gives alone";
+}
+
+// True while the process exists and has not ended (a zombie waiting to be reaped has ended).
+bool IsAlive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST(InterruptedCompile, TheCompilerEndsWithAKilledRun) {
+  if (!fs::exists(DistFolder() + "/themec.exe")) GTEST_SKIP() << "no theme compiler";
+  CRunFolder folder;
+  ASSERT_TRUE(WritePackage(folder.Package(), ExampleEntries("amber_dusk"),
+                           {{"idle_background.png", 256 * kMiB}}));
+  CChildProcess run(folder.Request({folder.Package(), folder.Output()}), folder.CaptureFolder());
+  std::vector<pid_t> compilers;
+  auto deadline = std::chrono::steady_clock::now() + kRunGuard;
+  while (compilers.empty() && !run.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    compilers = run.ChildrenNamed("themec.exe");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(compilers.empty()) << "the run was not caught while compiling";
+  // Only the converter is killed, the way a crash would end it; its compiler must not live on
+  // and write into the work tree of the next run.
+  ASSERT_EQ(::kill(run.Pid(), SIGKILL), 0);
+  run.Wait(std::chrono::seconds(30));
+  auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (IsAlive(compilers.front()) && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(IsAlive(compilers.front())) << "the compiler outlived the killed run";
+  EXPECT_FALSE(fs::exists(folder.WorkTree() + "/QTheme/amberdusk-skin.bar"))
+      << "the compiler finished its skin after the run was killed";
 }
 
 const InterruptCase kSteps[] = {

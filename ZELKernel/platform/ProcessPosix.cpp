@@ -1,7 +1,8 @@
 // Starting a program with redirected output and waiting for it, on POSIX systems.
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,47 +14,61 @@ extern char** environ;
 namespace Process {
 namespace {
 
-// Owns the spawn file actions for one start.
-class CSpawnActions {
- public:
-  CSpawnActions() { m_ready = ::posix_spawn_file_actions_init(&m_actions) == 0; }
-  ~CSpawnActions() {
-    if (m_ready) ::posix_spawn_file_actions_destroy(&m_actions);
+// Both ends of a pipe, closed on every way out.
+struct CPipe {
+  int ends[2] = {-1, -1};
+  CPipe() {
+    if (::pipe2(ends, O_CLOEXEC) != 0) ends[0] = ends[1] = -1;
   }
-  CSpawnActions(const CSpawnActions&) = delete;
-  CSpawnActions& operator=(const CSpawnActions&) = delete;
-
-  bool Prepare(const std::string& workFolder, CFile* log) {
-    if (!m_ready) return false;
-    if (::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
-      return false;
-    if (log != nullptr && log->IsOpen()) {
-      int fd = static_cast<int>(log->NativeHandle());
-      if (::posix_spawn_file_actions_adddup2(&m_actions, fd, STDOUT_FILENO) != 0) return false;
-      if (::posix_spawn_file_actions_adddup2(&m_actions, fd, STDERR_FILENO) != 0) return false;
-    } else {
-      if (::posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0))
-        return false;
-      if (::posix_spawn_file_actions_adddup2(&m_actions, STDOUT_FILENO, STDERR_FILENO) != 0)
-        return false;
-    }
-    return workFolder.empty() ||
-           ::posix_spawn_file_actions_addchdir_np(&m_actions, workFolder.c_str()) == 0;
+  ~CPipe() {
+    CloseEnd(0);
+    CloseEnd(1);
   }
-  const posix_spawn_file_actions_t* Get() const { return &m_actions; }
-
- private:
-  posix_spawn_file_actions_t m_actions{};
-  bool m_ready = false;
+  CPipe(const CPipe&) = delete;
+  CPipe& operator=(const CPipe&) = delete;
+  bool IsOpen() const { return ends[0] >= 0; }
+  void CloseEnd(int which) {
+    if (ends[which] >= 0) ::close(ends[which]);
+    ends[which] = -1;
+  }
 };
+
+// Runs in the child between fork and exec: only async-signal-safe calls. A child whose parent
+// dies is killed with it, so that an interrupted conversion leaves no compiler behind that
+// would later write into the next run's work tree.
+[[noreturn]] void StartChild(const char* program, char* const* argv, const char* workFolder,
+                             int logFd, pid_t parent, int reportFd) {
+  int error = 0;
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) error = ECHILD;
+  int input = error == 0 ? ::open("/dev/null", O_RDONLY) : -1;
+  int output = logFd >= 0 ? logFd : (error == 0 ? ::open("/dev/null", O_WRONLY) : -1);
+  if (error == 0 && (input < 0 || output < 0)) error = errno;
+  if (error == 0 && (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+                     ::dup2(output, STDERR_FILENO) < 0))
+    error = errno;
+  if (error == 0 && workFolder != nullptr && ::chdir(workFolder) != 0) error = errno;
+  if (error == 0) {
+    ::execve(program, argv, environ);
+    error = errno;
+  }
+  ssize_t ignored = ::write(reportFd, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+std::optional<int> WaitFor(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
 
 }  // namespace
 
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& workFolder, CFile* log) {
-  CSpawnActions actions;
-  if (!actions.Prepare(workFolder, log)) return std::nullopt;
-
   std::vector<std::string> argumentCopies;
   argumentCopies.reserve(arguments.size() + 1);
   argumentCopies.push_back(program);
@@ -61,16 +76,27 @@ std::optional<int> RunAndWait(const std::string& program, const std::vector<std:
   std::vector<char*> argv;
   for (auto& argument : argumentCopies) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  int logFd = log != nullptr && log->IsOpen() ? static_cast<int>(log->NativeHandle()) : -1;
 
-  pid_t child = 0;
-  if (::posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ) != 0)
-    return std::nullopt;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
+  // The child reports a failed start through this pipe; exec closes it on success.
+  CPipe report;
+  if (!report.IsOpen()) return std::nullopt;
+  pid_t parent = ::getpid();
+  pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    StartChild(program.c_str(), argv.data(), workFolder.empty() ? nullptr : workFolder.c_str(),
+               logFd, parent, report.ends[1]);
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  report.CloseEnd(1);
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report.ends[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  std::optional<int> exitCode = WaitFor(child);
+  if (got > 0) return std::nullopt;
+  return exitCode;
 }
 
 }  // namespace Process
