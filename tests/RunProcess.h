@@ -28,3 +28,9 @@ struct ProcessResult {
 // Starts the program with standard input from /dev/null, waits for it to end and returns
 // everything it wrote. Safe to call from several threads at once.
 ProcessResult RunProcess(const ProcessRequest& request);
+
+// The caller's environment with the request's changes applied, as "NAME=value" texts.
+std::vector<std::string> ChildEnvironment(
+    const std::map<std::string, std::optional<std::string>>& changes);
+// The texts' pointers for exec, ending with a null pointer; valid while the texts live.
+std::vector<char*> Pointers(std::vector<std::string>& texts);

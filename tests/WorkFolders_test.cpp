@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ZelRun.h"
+#include "testing/LockWatch.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -64,28 +65,6 @@ std::string WritePackage(const CTempFolder& temp, const std::string& name) {
 
 fs::perms PermissionsOf(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::mask;
-}
-
-std::string InodeOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return "";
-  return std::to_string(status.st_ino);
-}
-
-// True when the system lists a process blocked on a flock of the file.
-bool SomeoneWaitsFor(const std::string& inode) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    if (line.find("->") == std::string::npos || line.find("FLOCK") == std::string::npos) continue;
-    std::istringstream fields(line);
-    std::string field;
-    while (fields >> field) {
-      size_t colon = field.rfind(':');
-      if (colon != std::string::npos && field.substr(colon + 1) == inode) return true;
-    }
-  }
-  return false;
 }
 
 // An exclusive flock held by this test process, like a run that is still converting.

@@ -15,6 +15,7 @@
 
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "testing/LockWatch.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -28,28 +29,6 @@ constexpr int kBusy = 42;
 std::optional<int> TryLockFromAnotherProcess(const std::string& path) {
   return Process::RunAndWait(kFlock, {"-n", "-E", std::to_string(kBusy), path, "true"},
                              fs::path(path).parent_path().string(), nullptr);
-}
-
-std::string InodeOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return "";
-  return std::to_string(status.st_ino);
-}
-
-// True when the system lists someone blocked on a flock of the file ("->" lines of /proc/locks).
-bool SomeoneWaitsFor(const std::string& inode) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    if (line.find("->") == std::string::npos || line.find("FLOCK") == std::string::npos) continue;
-    std::istringstream fields(line);
-    std::string field;
-    while (fields >> field) {
-      size_t colon = field.rfind(':');
-      if (colon != std::string::npos && field.substr(colon + 1) == inode) return true;
-    }
-  }
-  return false;
 }
 
 // Waits, without any time limit, until the other side blocks on the lock or has finished.
