@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures ZEL's whole conversion against Info-ZIP unzip + zip -6 of the same packages, the peak
-# memory of ZEL and of themec.exe, and runs the micro-benchmarks.
+# Measures ZEL's whole conversion against Info-ZIP unzip + zip -6 of the same packages (and
+# against the minizip floor: inflating and deflating every entry, nothing written in between),
+# the peak memory of ZEL and of themec.exe, and runs the micro-benchmarks.
 #
 # Usage: scripts/bench.sh [--huge] [--runs N]
 #   --huge    also builds a 512 MiB variant of "large" and checks that memory stays flat
@@ -25,7 +26,7 @@ scripts/setup.sh
 build=$top/build-release
 echo "Building Release in $build ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ZEL themec convtags zel_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target ZEL themec convtags zel_bench zel_zip_floor >/dev/null
 dist=$build/dist
 
 # The packages depend only on the generator, so a generator that did not change is not rerun.
@@ -67,6 +68,16 @@ run_infozip() {
   echo $((end - start))
 }
 
+# The minizip floor of a conversion, in microseconds.
+run_floor() {
+  local package=$1 start end
+  rm -f "$scratch/floor.zip"
+  start=$(now)
+  "$build/bench/zel_zip_floor" "$package" "$scratch/floor.zip"
+  end=$(now)
+  echo $((end - start))
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -99,19 +110,21 @@ measure_memory() {
   rm -rf "$scratch/temp/ZEL-Temp" "$scratch/skin.bar"
 }
 
-declare -A zel_median infozip_median
+declare -A zel_median infozip_median floor_median
 for name in typical many large; do
   package=$packages/$name.zip
   echo "Measuring \"$name\" ($runs runs of each, alternating) ..."
   run_zel "$package" >/dev/null  # warms the page cache for both sides
   check_output "$name"
-  zel_times=() infozip_times=()
+  zel_times=() infozip_times=() floor_times=()
   for ((i = 0; i < runs; i++)); do
     zel_times+=("$(run_zel "$package")")
     infozip_times+=("$(run_infozip "$package")")
+    floor_times+=("$(run_floor "$package")")
   done
   zel_median[$name]=$(median "${zel_times[@]}")
   infozip_median[$name]=$(median "${infozip_times[@]}")
+  floor_median[$name]=$(median "${floor_times[@]}")
 done
 
 measure_memory "$packages/large.zip"
@@ -122,20 +135,26 @@ if [[ $huge == 1 ]]; then
   huge_zel_kib=$zel_kib huge_themec_kib=$themec_kib
   huge_zel_time=$(run_zel "$packages/large-512.zip")
   huge_infozip_time=$(run_infozip "$packages/large-512.zip")
+  huge_floor_time=$(run_floor "$packages/large-512.zip")
 fi
 
 echo
-echo "Whole conversion (median of $runs runs): ZEL -c against Info-ZIP unzip + zip -6"
-printf '%-10s %12s %12s %8s   %s\n' package ZEL Info-ZIP ratio target
-declare -A targets=([typical]="under 0.100 s" [many]="ratio <= 1.00" [large]="ratio <= 0.85")
+echo "Whole conversion (median of $runs runs): ZEL -c against Info-ZIP unzip + zip -6,"
+echo "and the minizip floor (every entry inflated and deflated again, nothing written between)"
+row='%-10s %10s %10s %8s %10s %9s %8s   %s\n'
+printf "$row" package ZEL Info-ZIP ZEL/IZ floor ZEL/floor floor/IZ "target (IZ: Info-ZIP)"
+declare -A targets=([typical]="ZEL under 0.100 s" [many]="ZEL/IZ <= 1.00" [large]="ZEL/IZ <= 0.85")
 for name in typical many large; do
-  printf '%-10s %12s %12s %8s   %s\n' "$name" "$(seconds "${zel_median[$name]}")" \
-    "$(seconds "${infozip_median[$name]}")" \
-    "$(ratio "${zel_median[$name]}" "${infozip_median[$name]}")" "${targets[$name]}"
+  printf "$row" "$name" "$(seconds "${zel_median[$name]}")" "$(seconds "${infozip_median[$name]}")" \
+    "$(ratio "${zel_median[$name]}" "${infozip_median[$name]}")" \
+    "$(seconds "${floor_median[$name]}")" "$(ratio "${zel_median[$name]}" "${floor_median[$name]}")" \
+    "$(ratio "${floor_median[$name]}" "${infozip_median[$name]}")" "${targets[$name]}"
 done
 if [[ $huge == 1 ]]; then
-  printf '%-10s %12s %12s %8s   %s\n' large-512 "$(seconds "$huge_zel_time")" \
-    "$(seconds "$huge_infozip_time")" "$(ratio "$huge_zel_time" "$huge_infozip_time")" "one run"
+  printf "$row" large-512 "$(seconds "$huge_zel_time")" "$(seconds "$huge_infozip_time")" \
+    "$(ratio "$huge_zel_time" "$huge_infozip_time")" "$(seconds "$huge_floor_time")" \
+    "$(ratio "$huge_zel_time" "$huge_floor_time")" \
+    "$(ratio "$huge_floor_time" "$huge_infozip_time")" "one run of each"
 fi
 echo
 echo "Peak resident memory"
