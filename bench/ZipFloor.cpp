@@ -31,8 +31,8 @@ bool CopyEntry(unzFile in, zipFile out, std::vector<char>& buffer) {
   bool copied = zipOpenNewFileInZip(out, name, &facts, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_DEFAULT_COMPRESSION) == ZIP_OK;
   int got = 0;
-  while (copied && (got = unzReadCurrentFile(in, buffer.data(),
-                                             static_cast<unsigned>(buffer.size()))) > 0) {
+  while (copied &&
+         (got = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
     copied = zipWriteInFileInZip(out, buffer.data(), static_cast<unsigned>(got)) == ZIP_OK;
   }
   copied = copied && got == 0 && zipCloseFileInZip(out) == ZIP_OK;

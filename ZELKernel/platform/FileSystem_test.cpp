@@ -277,9 +277,8 @@ TEST(FileSystem, CopyFileOntoItselfLeavesTheFileWhole) {
   CTempFolder temp;
   std::string file = temp.WriteFile("dir/same.txt", "precious");
   fs::create_hard_link(file, temp / "dir/other-name.txt");
-  const std::vector<std::string> spellings = {file, temp / "dir/./same.txt",
-                                              temp / "dir/../dir/same.txt",
-                                              temp / "dir/other-name.txt"};
+  const std::vector<std::string> spellings = {
+      file, temp / "dir/./same.txt", temp / "dir/../dir/same.txt", temp / "dir/other-name.txt"};
   for (const auto& destination : spellings) {
     EXPECT_FALSE(FileSystem::CopyFile(file, destination)) << destination;
     EXPECT_EQ(ReadFileBytes(file), "precious") << destination;
