@@ -21,6 +21,7 @@ import random
 import struct
 import sys
 import zipfile
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -137,7 +138,6 @@ def bmp_like(rng, size):
 def png_like(rng, size):
     """A PNG signature and header, then compressed pixel data (random bytes) and the end."""
     def chunk(kind, data):
-        import zlib
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 64, 64, 8, 6, 0, 0, 0))
     tail = chunk(b"IEND", b"")
