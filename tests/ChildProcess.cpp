@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,13 +21,31 @@
 
 extern char** environ;
 
+// Read with stdio: a process that ends during the read makes the read fail with ESRCH, which a
+// file stream reports by throwing.
+std::string ProcessStatText(const std::string& pid) {
+  std::string text;
+  std::FILE* file = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+  if (file == nullptr) return text;
+  char buffer[1024];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+bool ProcessIsRunning(pid_t pid) {
+  std::string stat = ProcessStatText(std::to_string(pid));
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 namespace {
 
 // The parent id and the command name from /proc/PID/stat, whose name field is in parentheses
 // and may itself hold spaces or parentheses.
 bool ReadStat(const std::string& pid, pid_t& parent, std::string& name) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat = ProcessStatText(pid);
   size_t open = stat.find('(');
   size_t close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;

@@ -49,3 +49,8 @@ class CChildProcess {
   std::string m_outPath;
   std::string m_errPath;
 };
+
+// The text of /proc/PID/stat; empty once the process is gone.
+std::string ProcessStatText(const std::string& pid);
+// True while the process exists and has not ended (a zombie waiting to be reaped has ended).
+bool ProcessIsRunning(pid_t pid);

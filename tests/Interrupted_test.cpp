@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -99,15 +98,6 @@ TEST_P(InterruptedTest, TheNextRunOnTheSameWorkTreeConverts) {
       << step.label << ": the package differs from the one the package gives alone";
 }
 
-// True while the process exists and has not ended (a zombie waiting to be reaped has ended).
-bool IsAlive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 TEST(InterruptedCompile, TheCompilerEndsWithAKilledRun) {
   if (!fs::exists(DistFolder() + "/themec.exe")) GTEST_SKIP() << "no theme compiler";
   CRunFolder folder;
@@ -126,10 +116,10 @@ TEST(InterruptedCompile, TheCompilerEndsWithAKilledRun) {
   ASSERT_EQ(::kill(run.Pid(), SIGKILL), 0);
   run.Wait(std::chrono::seconds(30));
   auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (IsAlive(compilers.front()) && std::chrono::steady_clock::now() < guard) {
+  while (ProcessIsRunning(compilers.front()) && std::chrono::steady_clock::now() < guard) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_FALSE(IsAlive(compilers.front())) << "the compiler outlived the killed run";
+  EXPECT_FALSE(ProcessIsRunning(compilers.front())) << "the compiler outlived the killed run";
   EXPECT_FALSE(fs::exists(folder.WorkTree() + "/QTheme/amberdusk-skin.bar"))
       << "the compiler finished its skin after the run was killed";
 }
