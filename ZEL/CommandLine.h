@@ -6,9 +6,9 @@
 #include <vector>
 
 struct RunOptions {
-  bool heartbeat = false;      // "-p"
-  bool removeWork = false;     // "-c"
-  std::string logValue;        // the value of "-l"; it has no effect
+  bool heartbeat = false;   // "-p"
+  bool removeWork = false;  // "-c"
+  std::string logValue;     // the value of "-l"; it has no effect
 };
 
 // The options, or none at the first argument that is no option (and no value of "-l").

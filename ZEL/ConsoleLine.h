@@ -4,7 +4,14 @@
 #include <string>
 #include <string_view>
 
-enum ConsoleLineType { LineError = 0, LineWarning = 1, LineInfo = 2, LineProgress = 3, LineEnd = 4, LinePlain = 5 };
+enum ConsoleLineType {
+  LineError = 0,
+  LineWarning = 1,
+  LineInfo = 2,
+  LineProgress = 3,
+  LineEnd = 4,
+  LinePlain = 5
+};
 
 // The whole line as it is written; a type outside 0 to 5 gets no prefix.
 std::string FormatConsoleLine(std::string_view text, int type, long long code);

@@ -10,7 +10,8 @@ TEST(ConsoleLine, PrefixCodeTextThenLineFeedCarriageReturn) {
     std::string text;
     std::string expected;
   } cases[] = {
-      {LineError, 24, "ZEL_MSG_Convtag_does_not_exists", "ERRO:24:ZEL_MSG_Convtag_does_not_exists\n\r"},
+      {LineError, 24, "ZEL_MSG_Convtag_does_not_exists",
+       "ERRO:24:ZEL_MSG_Convtag_does_not_exists\n\r"},
       {LineWarning, 1, "w", "WARN:1:w\n\r"},
       {LineInfo, 0, "ZEL_MSG_Started", "INFO:0:ZEL_MSG_Started\n\r"},
       {LineProgress, 100, "", "PROG:100:\n\r"},

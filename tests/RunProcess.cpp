@@ -113,7 +113,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-
 ProcessResult RunProcess(const ProcessRequest& request) {
   ProcessResult result;
   Pipe out;

@@ -35,7 +35,8 @@ bool CConvTagTable::ReadFile(const std::string& path) {
   std::string text;
   char buffer[64 * 1024];
   long got;
-  while ((got = file.Read(buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  while ((got = file.Read(buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(got));
   ReadText(text);
   return true;
 }

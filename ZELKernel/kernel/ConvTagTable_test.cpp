@@ -53,7 +53,7 @@ TEST(ConvTags, KeysInUnsignedByteOrderAndEqualKeysInFileOrder) {
   CConvTagTable table;
   table.ReadText("9:N.nine\r\n10:T.ten\nb:X.b2\n\xC3\xA9:U.e\nB:X.big\nb:X.b1\n10:T.ten2");
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"10", "T.ten"}, {"10", "T.ten2"}, {"9", "N.nine"}, {"B", "X.big"},
+      {"10", "T.ten"}, {"10", "T.ten2"}, {"9", "N.nine"},    {"B", "X.big"},
       {"b", "X.b2"},   {"b", "X.b1"},    {"\xC3\xA9", "U.e"}};
   EXPECT_EQ(EntriesOf(table), expected);
 }

@@ -162,7 +162,8 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   if (!output.WriteThemeScript()) {
     m_error = output.m_error;
     // No step names this failure; the compiler's id says that no skin can be compiled.
-    if (m_error.id == ErrorNone) m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
+    if (m_error.id == ErrorNone)
+      m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
     return Fail();
   }
   if (!CopyResources() || !CompileThemeScript()) return Fail();
@@ -178,7 +179,8 @@ bool CThemeConverter::ConvertTheme(bool remove) {
 void CThemeConverter::RemovePackableLeftovers(const std::string& outputFolder) {
   auto leftovers = CQThemeCreator::PackedFiles(outputFolder);
   if (!leftovers) return;
-  for (const std::string& name : *leftovers) FileSystem::RemoveTree(PathRules::Join(outputFolder, name));
+  for (const std::string& name : *leftovers)
+    FileSystem::RemoveTree(PathRules::Join(outputFolder, name));
 }
 
 void CThemeConverter::PlaceResourceTags() {

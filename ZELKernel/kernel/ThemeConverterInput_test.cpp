@@ -43,8 +43,8 @@ class InputStepTest : public ::testing::Test {
 
 TEST_F(InputStepTest, LoadsThePackageIntoTheInputTheme) {
   CThemeConverter converter;
-  std::string package = Package({{"config.spc", kSpc}, {"skin.col", kScheme},
-                                 {"pics/wall.jpg", "JPEG"}});
+  std::string package =
+      Package({{"config.spc", kSpc}, {"skin.col", kScheme}, {"pics/wall.jpg", "JPEG"}});
   ASSERT_EQ(converter.SetInputPackage(package), 1) << converter.GetErrorText();
   const CInputTheme* theme = converter.GetInputTheme();
   ASSERT_NE(theme, nullptr);
@@ -67,24 +67,42 @@ TEST_F(InputStepTest, BadPackagesEndWithTheirIdAndNoInputTheme) {
     std::string key;
   } cases[] = {
       {"not a zip", {}, "plain text", ErrorNdtNotUnzipped, "ZEL_MSG_NDT_not_unziped"},
-      {"empty zip", {}, std::string("PK\x05\x06", 4) + std::string(18, '\0'), ErrorNdtNotUnzipped,
+      {"empty zip",
+       {},
+       std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+       ErrorNdtNotUnzipped,
        "ZEL_MSG_NDT_not_unziped"},
       {"zip slip", {{"../evil.txt", "x"}}, "", ErrorNdtNotUnzipped, "ZEL_MSG_NDT_not_unziped"},
-      {"no description", {{"skin.col", kScheme}}, "", ErrorInputTheme,
+      {"no description",
+       {{"skin.col", kScheme}},
+       "",
+       ErrorInputTheme,
        "ZEL_MSG_Spc_file_not_found"},
-      {"description only in a sub-folder", {{"sub/config.spc", kSpc}}, "", ErrorInputTheme,
+      {"description only in a sub-folder",
+       {{"sub/config.spc", kSpc}},
+       "",
+       ErrorInputTheme,
        "ZEL_MSG_Spc_file_not_found"},
-      {"malformed description", {{"config.spc", "<theme><txt"}}, "", ErrorInputTheme,
+      {"malformed description",
+       {{"config.spc", "<theme><txt"}},
+       "",
+       ErrorInputTheme,
        "ZEL_MSG_Spc_file_reading_problem"},
-      {"no skin scheme declared", {{"config.spc", "<theme/>"}}, "", ErrorInputTheme,
+      {"no skin scheme declared",
+       {{"config.spc", "<theme/>"}},
+       "",
+       ErrorInputTheme,
        "ZEL_MSG_SkinScheme_file_not_found"},
-      {"declared skin scheme missing", {{"config.spc", kSpc}}, "", ErrorInputTheme,
+      {"declared skin scheme missing",
+       {{"config.spc", kSpc}},
+       "",
+       ErrorInputTheme,
        "ZEL_MSG_SkinScheme_file_reading_problem"},
   };
   for (const auto& c : cases) {
     CThemeConverter converter;
-    std::string package = c.entries.empty() ? m_packages.WriteFile(c.name + ".zip", c.raw)
-                                            : Package(c.entries);
+    std::string package =
+        c.entries.empty() ? m_packages.WriteFile(c.name + ".zip", c.raw) : Package(c.entries);
     EXPECT_EQ(converter.SetInputPackage(package), 0) << c.name;
     EXPECT_EQ(converter.GetErrorId(), c.id) << c.name;
     EXPECT_EQ(converter.GetErrorText(), c.key) << c.name;

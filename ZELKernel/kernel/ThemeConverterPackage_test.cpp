@@ -357,8 +357,8 @@ TEST_F(PackageConversionTest, OutputPathInAMissingFolderGives20AndKeepsTheWorkTr
 TEST_F(PackageConversionTest, FileThatCannotBeAddedGives19AndTheArchiveIsStillReadable) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
   // The compiler leaves a file whose name holds a separator, which no flat entry can carry.
-  m_tools.WriteFile("themec.exe", std::string(kCompiler) +
-                                      "printf x > \"$(dirname \"$2\")/a\\\\b.png\"\n");
+  m_tools.WriteFile("themec.exe",
+                    std::string(kCompiler) + "printf x > \"$(dirname \"$2\")/a\\\\b.png\"\n");
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, input, Output()));
   EXPECT_EQ(converter.GetErrorId(), ErrorFileNotAddedToZip);

@@ -37,8 +37,8 @@ TEST(ThemeConverter, WorkTreeLiesBelowTheFirstTemporaryFolderVariable) {
     EXPECT_EQ(converter.GetQThemeFolder(), base / "ZEL-Temp/QTheme") << c.variable;
     EXPECT_EQ(converter.GetNThemeFolder(), base / "ZEL-Temp/NTheme") << c.variable;
     EXPECT_EQ(converter.GetCompilerLogPath(), base / "ZEL_log.txt") << c.variable;
-    for (const auto& folder : {converter.GetWorkRoot(), converter.GetQThemeFolder(),
-                               converter.GetNThemeFolder()}) {
+    for (const auto& folder :
+         {converter.GetWorkRoot(), converter.GetQThemeFolder(), converter.GetNThemeFolder()}) {
       struct stat status {};
       ASSERT_EQ(::lstat(folder.c_str(), &status), 0) << folder;
       EXPECT_TRUE(S_ISDIR(status.st_mode)) << folder;
@@ -139,8 +139,9 @@ TEST(ThemeConverter, TagFileIsLookedForOnlyDirectlyInTheTagFolder) {
   struct Case {
     std::string model;
     bool pathStored;
-  } cases[] = {{"M1", true}, {"", true}, {"a/b", false}, {"a\\b", false}, {"C:x", false},
-               {std::string("a\0b", 3), false}, {"..", true}};
+  } cases[] = {{"M1", true},    {"", true},     {"a/b", false},
+               {"a\\b", false}, {"C:x", false}, {std::string("a\0b", 3), false},
+               {"..", true}};
   for (const auto& c : cases) {
     EXPECT_FALSE(converter.LocateConvTag(c.model)) << "no tag files exist here: " << c.model;
     if (c.pathStored) {

@@ -1,4 +1,5 @@
-// The exported kernel class: checks the input path, forwards to the converter, keeps the last error.
+// The exported kernel class: checks the input path, forwards to the converter, keeps the last
+// error.
 #include "kernel/ZELKernel.h"
 
 #include "platform/FileSystem.h"
@@ -25,7 +26,9 @@ int CZELKernel::SetNorvekInputPkg(std::string path) {
   return result;
 }
 
-void CZELKernel::SetQualcommOutputFilename(std::string path) { m_converter.SetOutputFileName(path); }
+void CZELKernel::SetQualcommOutputFilename(std::string path) {
+  m_converter.SetOutputFileName(path);
+}
 
 bool CZELKernel::ConvertTheme(int first, int second) {
   (void)second;

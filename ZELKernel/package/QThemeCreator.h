@@ -30,7 +30,6 @@ class CQThemeCreator {
   static std::optional<std::vector<std::string>> PackedFiles(const std::string& folder);
 
  private:
-
   COutputTheme* m_theme = nullptr;
   std::string m_packageName;
   std::string m_compilerPath;

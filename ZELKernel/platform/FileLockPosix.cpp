@@ -1,4 +1,5 @@
-// Advisory file locks on POSIX systems (flock: tied to the open file, dropped when the process dies).
+// Advisory file locks on POSIX systems (flock: tied to the open file, dropped when the process
+// dies).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>

@@ -57,9 +57,9 @@ std::optional<int64_t> LastWriteTime(const std::string& path);
 bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime);
 
 struct LocalTime {
-  int year;    // full year
-  int month;   // 0 to 11
-  int day;     // 1 to 31
+  int year;   // full year
+  int month;  // 0 to 11
+  int day;    // 1 to 31
   int hour;
   int minute;
   int second;

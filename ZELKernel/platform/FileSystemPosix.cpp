@@ -125,7 +125,9 @@ std::optional<std::string> CurrentFolder() {
   return std::string(folder.get());
 }
 
-bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+bool SetCurrentFolder(const std::string& path) {
+  return !path.empty() && ::chdir(path.c_str()) == 0;
+}
 
 std::optional<std::string> FullPath(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -157,7 +159,9 @@ std::optional<std::string> FullPath(const std::string& path) {
   return result;
 }
 
-bool CreateFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
+bool CreateFolder(const std::string& path) {
+  return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
 
 bool CreatePrivateFolder(const std::string& path) {
   return !path.empty() && ::mkdir(path.c_str(), 0700) == 0;
@@ -234,7 +238,7 @@ std::optional<LocalTime> ToLocalTime(int64_t secondsSinceEpoch) {
   time_t seconds = static_cast<time_t>(secondsSinceEpoch);
   struct tm local {};
   if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-  return LocalTime{local.tm_year + 1900, local.tm_mon,  local.tm_mday,
+  return LocalTime{local.tm_year + 1900, local.tm_mon, local.tm_mday,
                    local.tm_hour,        local.tm_min, local.tm_sec};
 }
 

@@ -1,4 +1,5 @@
-// Pure path rules: the separator, splitting and joining, and the checks that keep names inside a folder.
+// Pure path rules: the separator, splitting and joining, and the checks that keep names inside a
+// folder.
 #pragma once
 
 #include <string>

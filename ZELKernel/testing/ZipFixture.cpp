@@ -101,8 +101,8 @@ bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>
     info.tmz_date.tm_mday = 17;
     info.tmz_date.tm_hour = 10;
     info.tmz_date.tm_min = 30;
-    info.external_fa = entry.externalAttributes != 0 ? entry.externalAttributes
-                                                     : (entry.folder ? 0x10u : 0x20u);
+    info.external_fa =
+        entry.externalAttributes != 0 ? entry.externalAttributes : (entry.folder ? 0x10u : 0x20u);
     int method = entry.folder ? 0 : entry.method;
     int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
     if (zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
@@ -129,7 +129,8 @@ std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path) {
   for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
     unz_file_info info;
     char name[1024];
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+      break;
     ZipFixtureRead entry;
     entry.name = name;
     entry.method = static_cast<int>(info.compression_method);
@@ -138,7 +139,8 @@ std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path) {
     if (unzOpenCurrentFile(zip) == UNZ_OK) {
       char buffer[8192];
       int got;
-      while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) entry.bytes.append(buffer, got);
+      while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+        entry.bytes.append(buffer, got);
       unzCloseCurrentFile(zip);
     }
     result.push_back(std::move(entry));

@@ -8,10 +8,10 @@
 struct ZipFixtureEntry {
   std::string name;
   std::string bytes;
-  bool folder = false;               // external attributes 0x10 instead of 0x20
-  uint32_t externalAttributes = 0;   // overrides the attribute word when not 0
-  int method = 8;                    // 8 deflate, 0 stored
-  uint16_t versionMadeBy = 0;        // "version made by"; 0x03xx marks a Unix writer
+  bool folder = false;              // external attributes 0x10 instead of 0x20
+  uint32_t externalAttributes = 0;  // overrides the attribute word when not 0
+  int method = 8;                   // 8 deflate, 0 stored
+  uint16_t versionMadeBy = 0;       // "version made by"; 0x03xx marks a Unix writer
 };
 
 // Writes the entries in order; false when the archive cannot be written.

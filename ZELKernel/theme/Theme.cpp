@@ -26,10 +26,10 @@ CThemeResource* CTheme::GetResource(int32_t index) const {
 
 void CTheme::Clear() {
   m_resourceCount = 0;
-  for (std::string* text : {&m_folder, &m_packageFolder, &m_packageName, &m_packageExtension,
-                            &m_watermark, &m_headline, &m_author, &m_title, &m_published,
-                            &m_version, &m_resolution, &m_vendor, &m_price, &m_url,
-                            &m_description}) {
+  for (std::string* text :
+       {&m_folder, &m_packageFolder, &m_packageName, &m_packageExtension, &m_watermark, &m_headline,
+        &m_author, &m_title, &m_published, &m_version, &m_resolution, &m_vendor, &m_price, &m_url,
+        &m_description}) {
     text->clear();
   }
   m_resources.clear();
