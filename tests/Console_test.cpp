@@ -27,16 +27,6 @@ std::string Describe(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// A run that ended by itself with this exit code, these bytes and nothing on standard error.
-void ExpectRun(const ProcessResult& result, int exitCode, const std::string& out,
-               const std::string& label) {
-  ASSERT_TRUE(result.started) << label;
-  ASSERT_TRUE(result.exited) << label << ": ended by signal " << result.signal;
-  EXPECT_EQ(result.exitCode, exitCode) << label;
-  EXPECT_EQ(result.out, out) << label;
-  EXPECT_EQ(result.err, "") << label;
-}
-
 // A package whose description file is sound but names a model without a tag file, so that the
 // conversion gets past the input step and stops at once in the pipeline.
 std::string WritePackageOfUnknownModel(const CTempFolder& temp) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
 
 namespace {
 
@@ -28,22 +29,10 @@ uint32_t ReadLittle(const std::string& bytes, uint64_t at, int width) {
   return value;
 }
 
-zip_fileinfo FixedTimeInfo() {
-  zip_fileinfo info;
-  std::memset(&info, 0, sizeof info);
-  info.tmz_date.tm_year = 2024;
-  info.tmz_date.tm_mon = 4;
-  info.tmz_date.tm_mday = 17;
-  info.tmz_date.tm_hour = 10;
-  info.tmz_date.tm_min = 30;
-  info.external_fa = 0x20;
-  return info;
-}
-
 // Run-length matching finds the one long match that zeros are made of at a fraction of the
 // cost of the default search, and packs them just as tight.
 bool AddZeros(zipFile zip, const ZerosEntry& entry) {
-  zip_fileinfo info = FixedTimeInfo();
+  zip_fileinfo info = FixedTimeZipInfo(0x20);
   if (zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                            Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_RLE,
                            nullptr, 0, 0, 0) != ZIP_OK) {
@@ -60,7 +49,7 @@ bool AddZeros(zipFile zip, const ZerosEntry& entry) {
 }
 
 bool AddEntry(zipFile zip, const ZipFixtureEntry& entry) {
-  zip_fileinfo info = FixedTimeInfo();
+  zip_fileinfo info = FixedTimeZipInfo(0x20);
   if (entry.externalAttributes != 0) info.external_fa = entry.externalAttributes;
   if (entry.folder) info.external_fa = 0x10;
   int method = entry.folder ? 0 : entry.method;

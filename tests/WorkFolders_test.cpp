@@ -30,15 +30,6 @@ const std::string kNoTagFile =
     "_END:24:ZEL_MSG_Conversion_failed\n\r";
 const std::string kFailedEnd = "_END:24:ZEL_MSG_Conversion_failed\n\r";
 
-void ExpectRun(const ProcessResult& result, int exitCode, const std::string& out,
-               const std::string& label) {
-  ASSERT_TRUE(result.started) << label;
-  ASSERT_TRUE(result.exited) << label << ": ended by signal " << result.signal;
-  EXPECT_EQ(result.exitCode, exitCode) << label;
-  EXPECT_EQ(result.out, out) << label;
-  EXPECT_EQ(result.err, "") << label;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

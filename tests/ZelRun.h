@@ -29,3 +29,8 @@ ProcessResult RunZel(const ZelRun& run);
 
 // One console line: prefix, code, ":", text, then line feed and carriage return.
 std::string ConsoleLine(const std::string& prefix, int code, const std::string& text);
+
+// Fails the test unless the run ended by itself with this exit code, exactly these bytes on
+// standard output and nothing on standard error.
+void ExpectRun(const ProcessResult& result, int exitCode, const std::string& out,
+               const std::string& label);

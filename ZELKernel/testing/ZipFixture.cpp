@@ -89,20 +89,25 @@ write_all_fields_zip64() if mode == 'all' else write_zipfile()
 
 }  // namespace
 
+zip_fileinfo FixedTimeZipInfo(uint32_t externalAttributes) {
+  zip_fileinfo info;
+  std::memset(&info, 0, sizeof info);
+  info.tmz_date.tm_year = 2024;
+  info.tmz_date.tm_mon = 4;
+  info.tmz_date.tm_mday = 17;
+  info.tmz_date.tm_hour = 10;
+  info.tmz_date.tm_min = 30;
+  info.external_fa = externalAttributes;
+  return info;
+}
+
 bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>& entries) {
   zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) return false;
   bool ok = true;
   for (const auto& entry : entries) {
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
-    info.tmz_date.tm_year = 2024;
-    info.tmz_date.tm_mon = 4;
-    info.tmz_date.tm_mday = 17;
-    info.tmz_date.tm_hour = 10;
-    info.tmz_date.tm_min = 30;
-    info.external_fa =
-        entry.externalAttributes != 0 ? entry.externalAttributes : (entry.folder ? 0x10u : 0x20u);
+    zip_fileinfo info = FixedTimeZipInfo(
+        entry.externalAttributes != 0 ? entry.externalAttributes : (entry.folder ? 0x10u : 0x20u));
     int method = entry.folder ? 0 : entry.method;
     int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
     if (zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,

@@ -1,6 +1,8 @@
 // Test packages built in code: a zip written from a list of names and bytes, and a zip reader.
 #pragma once
 
+#include <zip.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@ struct ZipFixtureEntry {
   int method = 8;                   // 8 deflate, 0 stored
   uint16_t versionMadeBy = 0;       // "version made by"; 0x03xx marks a Unix writer
 };
+
+// Entry facts with the fixed time stamp every fixture uses (2024-05-17 10:30:00).
+zip_fileinfo FixedTimeZipInfo(uint32_t externalAttributes);
 
 // Writes the entries in order; false when the archive cannot be written.
 bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>& entries);
