@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "ZELKernel/kernel/ConvTagTable.h"
+#include "kernel/ConvTagTable.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "ZELKernel/input/InputTheme.h"
-#include "ZELKernel/kernel/ThemeConverter.h"
-#include "ZELKernel/platform/FileSystem.h"
-#include "ZELKernel/platform/PathRules.h"
-#include "ZELKernel/testing/ScopedEnvironment.h"
-#include "ZELKernel/testing/ZipFixture.h"
+#include "input/InputTheme.h"
+#include "kernel/ThemeConverter.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/ZipFixture.h"
 
 namespace {
 

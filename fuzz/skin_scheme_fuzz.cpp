@@ -13,7 +13,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "ZELKernel/input/InputTheme.h"
+#include "input/InputTheme.h"
 
 namespace {
 

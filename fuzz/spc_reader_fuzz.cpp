@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "ZELKernel/input/InputTheme.h"
-#include "ZELKernel/input/SpcReader.h"
-#include "ZELKernel/platform/PathRules.h"
+#include "input/InputTheme.h"
+#include "input/SpcReader.h"
+#include "platform/PathRules.h"
 
 namespace {
 

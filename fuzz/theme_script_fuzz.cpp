@@ -18,10 +18,10 @@
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "SkinCompiler.h"
-#include "ZELKernel/platform/FileSystem.h"
-#include "ZELKernel/script/ScriptField.h"
-#include "ZELKernel/script/ScriptTable.h"
-#include "ZELKernel/script/ThemeScript.h"
+#include "platform/FileSystem.h"
+#include "script/ScriptField.h"
+#include "script/ScriptTable.h"
+#include "script/ThemeScript.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "kernel/ConvTagTable.h"
-#include "kernel/ErrorType.h"
 #include "package/QThemeCreator.h"
 #include "platform/Export.h"
 #include "platform/FileLock.h"
 #include "resources/ResourceKind.h"
+#include "theme/Failure.h"
 
 class CInputTheme;
 class COutputTheme;

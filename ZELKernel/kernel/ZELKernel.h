@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "kernel/ErrorType.h"
 #include "kernel/ThemeConverter.h"
 #include "platform/Export.h"
+#include "theme/Failure.h"
 
 class ZEL_EXPORT CZELKernel {
  public:

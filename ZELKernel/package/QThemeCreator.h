@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ErrorType.h"
 #include "platform/Export.h"
+#include "theme/Failure.h"
 
 class COutputTheme;
 

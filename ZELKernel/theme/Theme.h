@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ErrorType.h"
+#include "theme/Failure.h"
 #include "theme/ThemeResource.h"
 
 class CTheme {
