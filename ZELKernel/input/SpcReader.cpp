@@ -1,6 +1,8 @@
 // Reads the description file "config.spc" into an input theme with libxml2's SAX parser.
 #include "input/SpcReader.h"
 
+#include <libxml/xmlerror.h>
+
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,37 @@ constexpr LabelledProperty kLabels[] = {
     {"Price:", &CTheme::SetPrice},           {"URL:", &CTheme::SetUrl},
 };
 
+void IgnoreGenericError(void*, const char*, ...) {}
+void IgnoreStructuredError(void*, xmlErrorPtr) {}
+
+// Some of libxml2's reports (a byte the declared encoding cannot decode, the input error that
+// follows) bypass the parser context and go to the library's thread-wide handlers, which print
+// on standard error. For the length of one parse both handlers say nothing; the ones found are
+// put back afterwards.
+class CSilentXmlErrors {
+ public:
+  CSilentXmlErrors()
+      : m_generic(xmlGenericError),
+        m_genericContext(xmlGenericErrorContext),
+        m_structured(xmlStructuredError),
+        m_structuredContext(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    xmlSetStructuredErrorFunc(nullptr, IgnoreStructuredError);
+  }
+  ~CSilentXmlErrors() {
+    xmlSetGenericErrorFunc(m_genericContext, m_generic);
+    xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+  }
+  CSilentXmlErrors(const CSilentXmlErrors&) = delete;
+  CSilentXmlErrors& operator=(const CSilentXmlErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc m_generic;
+  void* m_genericContext;
+  xmlStructuredErrorFunc m_structured;
+  void* m_structuredContext;
+};
+
 }  // namespace
 
 CSpcReader::~CSpcReader() { xmlCleanupParser(); }
@@ -78,6 +111,7 @@ bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
 bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_theme = &theme;
   if (document.size() > kMaxFileBytes) return false;
+  CSilentXmlErrors silent;
   std::unique_ptr<xmlParserCtxt, FreeParserContext> context(
       xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr));
   if (!context) return false;

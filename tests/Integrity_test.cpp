@@ -1,0 +1,85 @@
+// End-to-end runs of the real ZEL program where a package, an earlier run or the caller's paths
+// could make a conversion lose data, report a false success, run foreign bytes or talk on
+// standard error: each ends with a sound package or with the error that says why not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostilePackages.h"
+#include "RunFolder.h"
+#include "ZelRun.h"
+#include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kHangGuard = std::chrono::seconds(60);
+const std::string kSpcUnreadable = FailureLines(17, "ZEL_MSG_Spc_file_reading_problem");
+
+bool HasCompiler() { return fs::exists(DistFolder() + "/themec.exe"); }
+
+// The text in UTF-16LE with a byte-order mark; the text must be ASCII.
+std::string Utf16LeDocument(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+class IntegrityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasCompiler()) GTEST_SKIP() << "the theme compiler is not in the runnable tree";
+  }
+
+  ChildEnd ConvertPackage(const std::vector<ZipFixtureEntry>& entries, const std::string& label,
+                          const std::vector<std::string>& options = {}) {
+    EXPECT_TRUE(WritePackage(m_folder.Package(), entries)) << label;
+    return m_folder.Convert(options, kHangGuard);
+  }
+
+  CRunFolder m_folder;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Nothing of the XML library reaches the console.
+
+struct UndecodableCase {
+  const char* label;
+  std::string encoding;
+  std::string title;  // bytes put in place of the title value, in the declared encoding
+  bool utf16 = false;
+};
+
+TEST_F(IntegrityTest, BytesTheDeclaredEncodingCannotDecodeFailQuietly) {
+  const std::vector<UndecodableCase> cases = {
+      {"0x81 in windows-1252", "windows-1252", "Amber \x81 Dusk"},
+      {"bad Shift_JIS", "Shift_JIS", "Amber \x81\x20\xA0\xFF Dusk"},
+      {"lone UTF-16 surrogate", "UTF-16", "", true},
+  };
+  for (const auto& c : cases) {
+    std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
+    std::string spc = EntryBytes(entries, "config.spc");
+    spc.replace(spc.find("UTF-8"), 5, c.encoding);
+    if (c.utf16) {
+      // A high surrogate followed by a plain letter, in the title value.
+      std::string document = Utf16LeDocument(spc);
+      std::string title = Utf16LeDocument("Amber Dusk").substr(2);
+      document.replace(document.find(title), 2, std::string("\x00\xD8", 2));
+      SetEntry(entries, "config.spc", document);
+    } else {
+      spc.replace(spc.find("Amber Dusk\""), 10, c.title);
+      SetEntry(entries, "config.spc", spc);
+    }
+    ChildEnd end = ConvertPackage(entries, c.label);
+    ExpectRunEnded(end, 1, kSpcUnreadable, c.label);
+  }
+}
+
+}  // namespace
