@@ -82,4 +82,24 @@ TEST_F(IntegrityTest, BytesTheDeclaredEncodingCannotDecodeFailQuietly) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Entry names beyond ASCII say that they are UTF-8.
+
+TEST_F(IntegrityTest, PackageEntryNamesBeyondAsciiCarryTheUtf8Flag) {
+  std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
+  ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "value=\"Amber Dusk\"",
+                             "value=\"Caf\xC3\xA9 Noir\""));
+  ChildEnd end = ConvertPackage(entries, "title beyond ASCII");
+  ExpectRunEnded(end, 0, SuccessLines(), "title beyond ASCII");
+  std::vector<ZipFixtureRead> package = ReadZipFixture(m_folder.Output());
+  ASSERT_FALSE(package.empty());
+  bool sawUtf8 = false;
+  for (const auto& entry : package) {
+    bool beyondAscii = entry.name.find("caf\xC3\xA9noir") == 0;
+    sawUtf8 = sawUtf8 || beyondAscii;
+    EXPECT_EQ(entry.flags & 0x800u, beyondAscii ? 0x800u : 0u) << entry.name;
+  }
+  EXPECT_TRUE(sawUtf8) << "no entry is named after the title";
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/PathRules.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ zip_fileinfo EntryFacts(const std::string& path) {
   return info;
 }
 
+// General purpose bit 11: the name is UTF-8. Set only for names that need it, so that a name of
+// ASCII alone is written as before and a name that is not UTF-8 never claims to be.
+uLong NameEncodingFlag(const std::string& name) {
+  constexpr uLong kLanguageEncoding = 1u << 11;
+  bool beyondAscii = false;
+  for (char c : name) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+  return beyondAscii && TextCodec::IsUtf8(name) ? kLanguageEncoding : 0;
+}
+
 }  // namespace
 
 CArchiveWriter::~CArchiveWriter() { Close(); }
@@ -97,8 +107,12 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   if (!file.IsOpen()) return false;
 
   zip_fileinfo facts = EntryFacts(filePath);
-  bool begun = zipOpenNewFileInZip(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
-                                   nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+  // The defaults of zipOpenNewFileInZip, with the name's encoding flag.
+  bool begun = zipOpenNewFileInZip4(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
+                                    nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, /*raw=*/0,
+                                    -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                    /*password=*/nullptr, /*crcForCrypting=*/0,
+                                    /*versionMadeBy=*/0, NameEncodingFlag(*entryName)) == ZIP_OK;
   bool copied = false;
   if (begun) {
     ++m_entryCount;

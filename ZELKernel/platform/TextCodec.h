@@ -1,4 +1,4 @@
-// Conversion of kernel text to UTF-16 little-endian.
+// Conversion of kernel text to UTF-16 little-endian, and the test for well-formed UTF-8.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@ namespace TextCodec {
 // UTF-16 code units of the text: UTF-8 is decoded; a byte that is not part of valid UTF-8
 // is read as Windows-1252. The result does not depend on the process locale.
 std::u16string ToUtf16(std::string_view text);
+
+// True when the whole text is well-formed UTF-8 (ASCII alone included).
+bool IsUtf8(std::string_view text);
 
 // The same code units as little-endian bytes, without terminator.
 std::string ToUtf16LeBytes(std::string_view text);

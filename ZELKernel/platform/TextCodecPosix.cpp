@@ -76,6 +76,20 @@ std::u16string ToUtf16(std::string_view text) {
   return result;
 }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    size_t length = DecodeUtf8(text, i, code);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string ToUtf16LeBytes(std::string_view text) {
   std::u16string units = ToUtf16(text);
   std::string bytes;

@@ -141,6 +141,7 @@ std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path) {
     entry.method = static_cast<int>(info.compression_method);
     entry.externalAttributes = static_cast<uint32_t>(info.external_fa);
     entry.dosDate = static_cast<uint32_t>(info.dosDate);
+    entry.flags = static_cast<uint32_t>(info.flag);
     if (unzOpenCurrentFile(zip) == UNZ_OK) {
       char buffer[8192];
       int got;

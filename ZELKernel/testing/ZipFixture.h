@@ -28,6 +28,7 @@ struct ZipFixtureRead {
   int method = 0;
   uint32_t externalAttributes = 0;
   uint32_t dosDate = 0;
+  uint32_t flags = 0;  // the general purpose bit flag of the central directory
 };
 
 // Writes the entries' files (and folders) into a staging folder beside the path and packs
