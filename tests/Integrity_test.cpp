@@ -38,6 +38,17 @@ class IntegrityTest : public ::testing::Test {
     if (!HasCompiler()) GTEST_SKIP() << "the theme compiler is not in the runnable tree";
   }
 
+  // A copy of the runnable tree's compiler, companion and tag files, where runs then start.
+  std::string UseToolCopy() {
+    std::string tools = m_folder.Root() / "tools";
+    fs::create_directories(tools);
+    for (const char* name : {"themec.exe", "themec.lua"})
+      fs::copy_file(DistFolder() + "/" + name, tools + "/" + name);
+    fs::copy(DistFolder() + "/convtags", tools + "/convtags", fs::copy_options::recursive);
+    m_folder.SetToolFolder(tools);
+    return tools;
+  }
+
   ChildEnd ConvertPackage(const std::vector<ZipFixtureEntry>& entries, const std::string& label,
                           const std::vector<std::string>& options = {}) {
     EXPECT_TRUE(WritePackage(m_folder.Package(), entries)) << label;
@@ -80,6 +91,19 @@ TEST_F(IntegrityTest, BytesTheDeclaredEncodingCannotDecodeFailQuietly) {
     ChildEnd end = ConvertPackage(entries, c.label);
     ExpectRunEnded(end, 1, kSpcUnreadable, c.label);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A tag file that cannot be read is not an empty one.
+
+TEST_F(IntegrityTest, ATagFileThatCannotBeReadFailsWithId11) {
+  std::string tagFile = UseToolCopy() + "/convtags/convtag_Kestrel_K200.zel";
+  fs::remove(tagFile);
+  fs::create_directory(tagFile);
+  ChildEnd end = ConvertPackage(ExampleEntries("amber_dusk"), "folder at the tag file");
+  ExpectRunEnded(end, 1, FailureLines(11, "ZEL_MSG_Convtag_reading_failed"),
+                 "folder at the tag file");
+  EXPECT_FALSE(fs::exists(m_folder.Output()));
 }
 
 // ---------------------------------------------------------------------------------------------

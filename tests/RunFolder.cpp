@@ -75,6 +75,7 @@ ProcessRequest CRunFolder::Request(const std::vector<std::string>& arguments) {
   ZelRun run;
   run.arguments = arguments;
   run.temp = Temp();
+  run.workFolder = m_toolFolder;
   return ZelRequest(run);
 }
 

@@ -36,6 +36,9 @@ class CRunFolder {
   std::string Output() const { return m_root / ("out/" + m_outputName); }
   // The file name of the output package in the output folder; "theme.zip" unless changed.
   void SetOutputName(const std::string& name) { m_outputName = name; }
+  // Runs start in this folder, which then holds the compiler and the tag files, instead of in
+  // the runnable tree.
+  void SetToolFolder(const std::string& folder) { m_toolFolder = folder; }
 
   // Fails the test for a change outside the temporary and the output folder since the last
   // run began, for any file in the temporary folder but the work tree, the lock and the
@@ -62,6 +65,7 @@ class CRunFolder {
 
   CTempFolder m_root;
   std::string m_outputName = "theme.zip";
+  std::string m_toolFolder;
   std::map<std::string, std::string> m_snapshot;
 };
 

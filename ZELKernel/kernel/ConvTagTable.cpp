@@ -37,6 +37,9 @@ bool CConvTagTable::ReadFile(const std::string& path) {
   long got;
   while ((got = file.Read(buffer, sizeof buffer)) > 0)
     text.append(buffer, static_cast<size_t>(got));
+  // A read error (a folder at the path, a failing disk) is not the end of the file: a table cut
+  // short would leave the skin without the model's images and colours.
+  if (got < 0) return false;
   ReadText(text);
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "testing/TempFolder.h"
@@ -88,4 +89,22 @@ TEST(ConvTags, ReadingASecondFileAddsToTheTable) {
   ASSERT_TRUE(table.ReadFile(second));
   EXPECT_EQ(table.CountTags("k"), 2);
   EXPECT_FALSE(table.ReadFile(folder / "missing.zel"));
+}
+
+TEST(ConvTags, AFileThatCannotBeReadFailsAndAddsNothing) {
+  CTempFolder folder;
+  std::filesystem::create_directory(folder / "folder.zel");
+  const struct {
+    const char* label;
+    std::string path;
+  } cases[] = {
+      {"a folder at the path", folder / "folder.zel"},
+      // Opens, but its first read fails: nothing is mapped at address 0.
+      {"a read error", "/proc/self/mem"},
+  };
+  for (const auto& c : cases) {
+    CConvTagTable table;
+    EXPECT_FALSE(table.ReadFile(c.path)) << c.label;
+    EXPECT_TRUE(table.Entries().empty()) << c.label;
+  }
 }
