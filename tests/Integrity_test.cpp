@@ -111,8 +111,8 @@ TEST_F(IntegrityTest, ATagFileThatCannotBeReadFailsWithId11) {
 
 TEST_F(IntegrityTest, PackageEntryNamesBeyondAsciiCarryTheUtf8Flag) {
   std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
-  ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "value=\"Amber Dusk\"",
-                             "value=\"Caf\xC3\xA9 Noir\""));
+  ASSERT_TRUE(
+      ReplaceInEntry(entries, "config.spc", "value=\"Amber Dusk\"", "value=\"Caf\xC3\xA9 Noir\""));
   ChildEnd end = ConvertPackage(entries, "title beyond ASCII");
   ExpectRunEnded(end, 0, SuccessLines(), "title beyond ASCII");
   std::vector<ZipFixtureRead> package = ReadZipFixture(m_folder.Output());

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +55,9 @@ std::string WritePackage(const CTempFolder& temp, const std::string& name) {
   EXPECT_TRUE(WriteZipFixture(path, {{"config.spc", spc}, {"scheme.col", col}}));
   return path;
 }
+
+// A user id that is not the one running the tests.
+uid_t OtherUser() { return ::geteuid() == 65534 ? 65533 : 65534; }
 
 fs::perms PermissionsOf(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::mask;
@@ -181,7 +186,7 @@ TEST_F(WorkFoldersTest, AWorkRootThatIsALinkIsNotUsed) {
 
 TEST_F(WorkFoldersTest, AWorkRootOfAnotherUserIsNotUsed) {
   fs::create_directories(WorkRoot());
-  if (::chown(WorkRoot().c_str(), 65534, 65534) != 0) {
+  if (::chown(WorkRoot().c_str(), OtherUser(), OtherUser()) != 0) {
     GTEST_SKIP() << "this user cannot give a folder to another user";
   }
   std::string package = WritePackage(m_temp, "Foreign");
@@ -193,6 +198,51 @@ TEST_F(WorkFoldersTest, AWorkRootOfAnotherUserIsNotUsed) {
       << result.out;
   EXPECT_TRUE(EndsWith(result.out, kFailedEnd)) << result.out;
   EXPECT_TRUE(fs::is_empty(WorkRoot())) << "nothing is written into a foreign work root";
+}
+
+// Every folder from the root down to the path can be passed by any user.
+bool OpenToEveryone(const fs::path& path) {
+  for (fs::path at = path; !at.empty(); at = at.parent_path()) {
+    if ((fs::status(at).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+TEST_F(WorkFoldersTest, WithoutTemporaryVariablesEachUserHasAFallbackFolderOfTheirOwn) {
+  const std::map<std::string, std::optional<std::string>> noTemporaryVariables = {
+      {"TEMP", std::nullopt}, {"TMP", std::nullopt}, {"TMPDIR", std::nullopt}};
+  std::string package = WritePackage(m_temp, "Fallback");
+  std::vector<std::string> arguments = {package, m_temp / "out.zip"};
+  ExpectRun(RunZel({arguments, "", "", "", noTemporaryVariables}), 1, kNoTagFile, "this user");
+  std::string own = "/tmp/ZelTmp-" + std::to_string(::geteuid());
+  struct stat status {};
+  ASSERT_EQ(::lstat(own.c_str(), &status), 0) << own;
+  EXPECT_TRUE(S_ISDIR(status.st_mode)) << own;
+  EXPECT_EQ(status.st_uid, ::geteuid()) << own;
+  EXPECT_EQ(PermissionsOf(own), fs::perms::owner_all) << own;
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(own + "/ZEL-Temp/NTheme")));
+
+  // The same run by another user of the machine, after this one.
+  if (::geteuid() != 0) return;
+  fs::permissions(m_temp.Path(), fs::perms::all);
+  bool packageReadable =
+      (fs::status(package).permissions() & fs::perms::others_read) != fs::perms::none;
+  if (!OpenToEveryone(DistFolder()) || !OpenToEveryone(fs::path(package).parent_path()) ||
+      !packageReadable) {
+    GTEST_SKIP() << "another user cannot reach the runnable tree or the package";
+  }
+  std::string user = std::to_string(OtherUser());
+  ProcessRequest other;
+  other.program = "setpriv";
+  other.arguments = {"--reuid=" + user, "--regid=" + user, "--clear-groups", ZelProgram()};
+  other.arguments.insert(other.arguments.end(), arguments.begin(), arguments.end());
+  other.workFolder = DistFolder();
+  other.environment = noTemporaryVariables;
+  ExpectRun(RunProcess(other), 1, kNoTagFile, "another user");
+  struct stat theirs {};
+  ASSERT_EQ(::lstat(("/tmp/ZelTmp-" + user).c_str(), &theirs), 0);
+  EXPECT_EQ(theirs.st_uid, OtherUser());
 }
 
 TEST_F(WorkFoldersTest, ARunWaitsWhileAnotherHoldsTheWorkTree) {

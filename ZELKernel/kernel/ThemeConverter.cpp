@@ -12,18 +12,24 @@
 
 namespace {
 
-// The temporary folder named by the environment, or the fallback folder (created).
-std::string TempBase() {
+struct TempBase {
+  std::string path;
+  bool usable;
+};
+
+// The temporary folder named by the environment, or else this user's fallback folder, made on
+// first use. The fallback usually lies in a folder that every user of the machine may write, so
+// it is used only while it is private to this user: anyone else could swap what lies in it.
+TempBase FindTempBase() {
   for (const auto& variable : Environment::TempFolderVariables()) {
-    if (auto value = Environment::Get(variable)) return *value;
+    if (auto value = Environment::Get(variable)) return {*value, true};
   }
-  // Made private: it usually lies in a folder that every user of the machine may write.
   std::string fallback = Environment::FallbackTempFolder();
   if (!FileSystem::Exists(fallback)) {
     FileSystem::CreateFolderPath(PathRules::FolderOf(fallback));
     FileSystem::CreatePrivateFolder(fallback);
   }
-  return fallback;
+  return {fallback, FileSystem::IsPrivateFolder(fallback)};
 }
 
 // A work folder is usable when it is a real folder of ours, or can be made as one.
@@ -57,12 +63,12 @@ CThemeConverter::CThemeConverter()
 CThemeConverter::~CThemeConverter() { DiscardThemes(); }
 
 bool CThemeConverter::CreateWorkFolders() {
-  std::string base = TempBase();
-  m_compilerLogPath = base + PathRules::Child("ZEL_log.txt");
-  m_workRoot = base + PathRules::Child("ZEL-Temp");
+  TempBase base = FindTempBase();
+  m_compilerLogPath = base.path + PathRules::Child("ZEL_log.txt");
+  m_workRoot = base.path + PathRules::Child("ZEL-Temp");
   m_qThemeFolder = m_workRoot + PathRules::Child("QTheme");
   m_nThemeFolder = m_workRoot + PathRules::Child("NTheme");
-  bool ready = m_workLock.Acquire(m_workRoot + ".lock");
+  bool ready = base.usable && m_workLock.Acquire(m_workRoot + ".lock");
   for (const std::string* folder : {&m_workRoot, &m_qThemeFolder, &m_nThemeFolder}) {
     if (!ready) break;
     ready = EnsurePrivateFolder(*folder);

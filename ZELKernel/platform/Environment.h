@@ -14,7 +14,8 @@ std::optional<std::string> Get(std::string_view name);
 // The variables that may name the temporary folder, in the order they are asked.
 std::vector<std::string> TempFolderVariables();
 
-// The temporary folder used when no variable names one; created on first use.
+// The temporary folder of the user running this process, used when no variable names one;
+// created on first use.
 std::string FallbackTempFolder();
 
 }  // namespace Environment

@@ -1,4 +1,6 @@
 // Environment variables and temporary folders on POSIX systems.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/Environment.h"
@@ -13,6 +15,7 @@ std::optional<std::string> Get(std::string_view name) {
 
 std::vector<std::string> TempFolderVariables() { return {"TEMP", "TMP", "TMPDIR"}; }
 
-std::string FallbackTempFolder() { return "/tmp/ZelTmp"; }
+// One folder per user: a folder shared by all would be taken by whoever ran first.
+std::string FallbackTempFolder() { return "/tmp/ZelTmp-" + std::to_string(::geteuid()); }
 
 }  // namespace Environment

@@ -2,6 +2,7 @@
 #include "platform/Environment.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -35,8 +36,8 @@ TEST(Environment, TempFolderVariablesAreAskedInOrder) {
             (std::vector<std::string>{"TEMP", "TMP", "TMPDIR"}));
 }
 
-TEST(Environment, TheFallbackTempFolderIsFixed) {
-  EXPECT_EQ(Environment::FallbackTempFolder(), "/tmp/ZelTmp");
+TEST(Environment, TheFallbackTempFolderIsThisUsers) {
+  EXPECT_EQ(Environment::FallbackTempFolder(), "/tmp/ZelTmp-" + std::to_string(::geteuid()));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ bool IsRegularFile(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
 // The path is a folder owned by the user running this process.
 bool IsOwnedByCurrentUser(const std::string& path);
+// A real folder of the user running this process, closed to everyone else.
+bool IsPrivateFolder(const std::string& path);
 
 std::optional<std::string> CurrentFolder();
 bool SetCurrentFolder(const std::string& path);

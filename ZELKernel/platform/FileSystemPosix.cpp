@@ -116,6 +116,12 @@ bool IsOwnedByCurrentUser(const std::string& path) {
   return status && status->st_uid == ::geteuid();
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  auto status = LinkStatus(path);
+  return status && S_ISDIR(status->st_mode) && status->st_uid == ::geteuid() &&
+         (status->st_mode & 077) == 0;
+}
+
 std::optional<std::string> CurrentFolder() {
   struct FreeText {
     void operator()(char* text) const { ::free(text); }

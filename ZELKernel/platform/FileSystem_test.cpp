@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,6 +123,36 @@ TEST(FileSystem, OwnFoldersBelongToTheCurrentUser) {
   CTempFolder temp;
   EXPECT_TRUE(FileSystem::IsOwnedByCurrentUser(temp.Path()));
   EXPECT_FALSE(FileSystem::IsOwnedByCurrentUser(temp / "missing"));
+}
+
+TEST(FileSystem, APrivateFolderIsARealFolderOfOursClosedToOthers) {
+  CTempFolder temp;
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool isPrivate;
+  } folders[] = {{"owner only", 0700, true},    {"owner reads", 0500, true},
+                 {"group reads", 0750, false},  {"others read", 0705, false},
+                 {"group writes", 0770, false}, {"everyone writes", 0777, false}};
+  for (const auto& folder : folders) {
+    std::string path = temp / folder.name;
+    ASSERT_TRUE(FileSystem::CreateFolder(path));
+    ASSERT_EQ(::chmod(path.c_str(), folder.mode), 0);
+    EXPECT_EQ(FileSystem::IsPrivateFolder(path), folder.isPrivate) << folder.name;
+  }
+  std::filesystem::create_directory_symlink(temp / "owner only", temp / "link");
+  EXPECT_FALSE(FileSystem::IsPrivateFolder(temp / "link")) << "a link to a private folder";
+  std::string file = temp.WriteFile("file", "x");
+  ::chmod(file.c_str(), 0600);
+  EXPECT_FALSE(FileSystem::IsPrivateFolder(file));
+  EXPECT_FALSE(FileSystem::IsPrivateFolder(temp / "missing"));
+  std::string foreign = temp / "foreign";
+  ASSERT_TRUE(FileSystem::CreatePrivateFolder(foreign));
+  // Only a privileged user can give a folder away.
+  if (::chown(foreign.c_str(), ::geteuid() + 1, ::getegid()) == 0) {
+    EXPECT_FALSE(FileSystem::IsPrivateFolder(foreign)) << "a folder of another user";
+  }
+  ::chmod((temp / "owner reads").c_str(), 0700);
 }
 
 // --- folder creation ---

@@ -2,6 +2,7 @@
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,8 +20,11 @@ CTempFolder::CTempFolder() {
     if (c == '/' || c == '\\') c = '_';
   }
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  fs::path path = fs::temp_directory_path() / "zel-tests" /
-                  (name + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+  // One parent per user, so that users of one machine running the tests in turn never meet in
+  // a folder that the first of them made.
+  fs::path parent = fs::temp_directory_path() / ("zel-tests-" + std::to_string(::geteuid()));
+  fs::create_directories(parent);
+  fs::path path = parent / (name + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
   fs::create_directories(path);
   m_path = path.string();
 }
