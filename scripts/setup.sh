@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev libminizip-dev libxml2-dev liblua5.4-dev lua5.4
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
   clang libclang-rt-dev
+  libcli11-dev go-md2man
   zip unzip libarchive-tools python3 valgrind time
 )
 

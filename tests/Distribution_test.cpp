@@ -121,9 +121,10 @@ TEST(Distribution, InstallingGivesTheSameTree) {
   ProcessResult install =
       RunProcess({ZEL_CMAKE_COMMAND, {"--install", ZEL_BINARY_DIR, "--prefix", prefix}, "", {}});
   ASSERT_TRUE(install.exited && install.exitCode == 0) << install.out << install.err;
-  EXPECT_EQ(TreeOf(prefix), TreeOf(DistFolder()));
+  std::string tree = prefix + "/lib/zel";
+  EXPECT_EQ(TreeOf(tree), TreeOf(DistFolder()));
   ProcessResult run =
-      RunZel({{"no-such-input.zip", "out.zip"}, temp.Path(), prefix, prefix + "/ZEL", {}});
+      RunZel({{"no-such-input.zip", "out.zip"}, temp.Path(), tree, tree + "/ZEL", {}});
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.out, kInputMissing);
   EXPECT_EQ(run.err, "");

@@ -33,6 +33,10 @@ std::optional<std::string> FullPath(const std::string& path);
 // Creates one folder; its parent must exist. Private folders are readable by their owner only.
 bool CreateFolder(const std::string& path);
 bool CreatePrivateFolder(const std::string& path);
+// Creates a new private folder with a name no other folder in the parent has, made of the
+// prefix and random characters; returns its path.
+std::optional<std::string> CreateUniquePrivateFolder(const std::string& parent,
+                                                     const std::string& prefix);
 // Creates the folder and any missing parent folders.
 bool CreateFolderPath(const std::string& path);
 

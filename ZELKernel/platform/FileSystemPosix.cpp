@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -171,6 +172,14 @@ bool CreateFolder(const std::string& path) {
 
 bool CreatePrivateFolder(const std::string& path) {
   return !path.empty() && ::mkdir(path.c_str(), 0700) == 0;
+}
+
+std::optional<std::string> CreateUniquePrivateFolder(const std::string& parent,
+                                                     const std::string& prefix) {
+  std::string pattern = PathRules::Join(parent, prefix + "XXXXXX");
+  // mkdtemp creates the folder with the permission bits 0700.
+  if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return pattern;
 }
 
 bool CreateFolderPath(const std::string& path) {

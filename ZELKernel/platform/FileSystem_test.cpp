@@ -197,6 +197,21 @@ TEST(FileSystem, CreatePrivateFolderIsForTheOwnerOnlyWhateverTheMask) {
 
 // --- folder listing ---
 
+TEST(FileSystem, UniquePrivateFoldersAreNewOwnerOnlyAndDistinct) {
+  CTempFolder temp;
+  std::optional<std::string> first = FileSystem::CreateUniquePrivateFolder(temp.Path(), "run-");
+  std::optional<std::string> second = FileSystem::CreateUniquePrivateFolder(temp.Path(), "run-");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  for (const std::string& path : {*first, *second}) {
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(temp.Path()));
+    EXPECT_EQ(fs::path(path).filename().string().rfind("run-", 0), 0u) << path;
+    EXPECT_TRUE(FileSystem::IsFolder(path));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all) << path;
+  }
+  EXPECT_FALSE(FileSystem::CreateUniquePrivateFolder(temp / "missing", "run-"));
+}
+
 TEST(FileSystem, ListFolderGivesNamesAndTypesWithoutDotEntries) {
   CTempFolder temp;
   temp.WriteFile("list/file.txt", "x");

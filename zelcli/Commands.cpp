@@ -1,0 +1,13 @@
+// The one place where every command of zel is listed.
+#include "Command.h"
+#include "ConvertCommand.h"
+#include "HelpCommand.h"
+#include "ModelsCommand.h"
+
+std::vector<std::unique_ptr<CCommand>> AllCommands() {
+  std::vector<std::unique_ptr<CCommand>> commands;
+  commands.push_back(std::make_unique<CConvertCommand>());
+  commands.push_back(std::make_unique<CModelsCommand>());
+  commands.push_back(std::make_unique<CHelpCommand>());
+  return commands;
+}

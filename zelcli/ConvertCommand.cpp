@@ -1,0 +1,67 @@
+// "zel convert": one package through ZEL, with the result in words or as JSON.
+#include "ConvertCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+
+#include "Report.h"
+#include "Spinner.h"
+#include "ZelRunner.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+// The folder a path lies in ("/" for a path directly below the root).
+std::string FolderOf(const std::string& path) {
+  return std::filesystem::path(path).parent_path().string();
+}
+
+}  // namespace
+
+std::string CConvertCommand::DefaultOutput(const std::string& input) {
+  std::filesystem::path path(input);
+  return path.replace_filename(path.stem().string() + "-qtheme.zip").string();
+}
+
+CLI::App* CConvertCommand::Register(CLI::App& program) {
+  CLI::App* command =
+      program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
+  command->add_option("input", m_input, "the Norvek package (.zip)")->required();
+  command->add_option("output", m_output,
+                      "the package to write (default: <name>-qtheme.zip beside the input)");
+  command->add_flag("-q,--quiet", m_quiet, "print nothing but errors");
+  command->add_flag("--json", m_json, "print the result as one JSON object");
+  command->footer(
+      "Exit codes: 0 converted, 1 not converted, 2 the command line is not understood.");
+  return command;
+}
+
+int CConvertCommand::Run(const CommandContext& context) {
+  std::string input = FileSystem::FullPath(m_input).value_or(m_input);
+  std::string output =
+      m_output.empty() ? DefaultOutput(input) : FileSystem::FullPath(m_output).value_or(m_output);
+
+  ZelRunResult result;
+  if (!FileSystem::IsFolder(FolderOf(output))) {
+    result.key = ZelMessage::kOutputFolderMissing;
+    result.text = context.texts.Text(result.key);
+  } else {
+    CSpinner spinner(!m_quiet && !m_json, "converting " + PathRules::FileNameOf(input));
+    CZelRunner runner(context.tree, context.texts);
+    result = runner.Run({input, output, [&spinner] { spinner.Turn(); }});
+  }
+
+  if (m_json) {
+    std::fputs(JsonLine(ConversionJson(input, output, result)).c_str(), stdout);
+  } else if (!result.converted) {
+    PrintError(context.texts, result.id, result.key,
+               result.key == ZelMessage::kOutputFolderMissing ? FolderOf(output) : "");
+    if (!result.compilerLog.empty()) std::fputs(result.compilerLog.c_str(), stderr);
+  } else if (!m_quiet) {
+    std::printf("zel: converted %s into %s in %.2f s\n", input.c_str(), output.c_str(),
+                result.seconds);
+  }
+  return result.converted ? ExitSuccess : ExitFailed;
+}

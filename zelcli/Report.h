@@ -1,0 +1,24 @@
+// What zel prints for people: messages in words, and the JSON of a conversion.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "MessageTexts.h"
+
+struct ZelRunResult;
+
+// "zel: error: TEXT (ID KEY)" and its warning form, each with a line end, on standard error.
+void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::string_view key,
+                std::string_view detail = {});
+// A line that is not a message of a key.
+void PrintNote(std::string_view severity, std::string_view text);
+
+// One JSON object of a conversion: input, output, result, id, key, text, seconds.
+nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,
+                                      const ZelRunResult& result);
+// The object written as one line.
+std::string JsonLine(const nlohmann::ordered_json& object);

@@ -1,0 +1,60 @@
+// Runs ZEL for one package the way a calling application does, in a private temporary folder.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConsoleLineReader.h"
+#include "MessageTexts.h"
+#include "ZelTree.h"
+
+class CPipedProcess;
+
+struct ZelRunRequest {
+  std::string input;   // absolute path of the input package
+  std::string output;  // absolute path of the output package
+  // Called from the running thread for every heartbeat line of ZEL.
+  std::function<void()> onHeartbeat;
+};
+
+struct ZelRunResult {
+  bool converted = false;
+  // The id ZEL gave with its error line; none on success and for zel's own failures.
+  std::optional<int64_t> id;
+  std::string key;   // ZEL's key, or one of zel's own (ZelMessage)
+  std::string text;  // the English text of the key
+  double seconds = 0;
+  std::optional<int> exitCode;
+  std::vector<ConsoleLine> lines;  // every console line ZEL printed
+  std::string compilerLog;         // kept when the compiler failed
+};
+
+class CZelRunner {
+ public:
+  CZelRunner(CZelTree tree, const CMessageTexts& texts) : m_tree(std::move(tree)), m_texts(texts) {}
+
+  // Converts one package; blocks until ZEL has ended. Several runners may run at once, each
+  // with its own temporary folder, so that their work trees never meet.
+  ZelRunResult Run(const ZelRunRequest& request);
+  // Ends a run at once from another thread; the run then reports kCancelled.
+  void Cancel();
+
+ private:
+  ZelRunResult Finish(ZelRunResult result, std::string_view key) const;
+  void ReadLines(CPipedProcess& process, const ZelRunRequest& request, ZelRunResult& result);
+
+  CZelTree m_tree;
+  const CMessageTexts& m_texts;
+  std::atomic<bool> m_cancelled{false};
+  std::mutex m_lock;  // guards m_process
+  CPipedProcess* m_process = nullptr;
+};
+
+// The folder below which runs make their private temporary folders: the first temporary
+// folder the environment names, else the platform's own.
+std::string TempParentFolder();

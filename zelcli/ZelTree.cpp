@@ -1,0 +1,29 @@
+// Finds the runnable tree beside the zel program.
+#include "ZelTree.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+const std::vector<std::string>& CZelTree::Candidates() {
+  static const std::vector<std::string> candidates{"../lib/zel", "../dist"};
+  return candidates;
+}
+
+std::optional<CZelTree> CZelTree::Locate(const std::string& programFolder) {
+  for (const std::string& candidate : Candidates()) {
+    std::optional<std::string> folder =
+        FileSystem::FullPath(PathRules::Join(programFolder, candidate));
+    if (folder && FileSystem::IsRegularFile(CZelTree(*folder).Program())) return CZelTree(*folder);
+  }
+  return std::nullopt;
+}
+
+std::optional<CZelTree> CZelTree::OfThisProgram() {
+  std::optional<std::string> program = FileSystem::ExecutablePath();
+  if (!program) return std::nullopt;
+  return Locate(PathRules::FolderOf(*program));
+}
+
+std::string CZelTree::Program() const { return PathRules::Join(m_folder, "ZEL"); }
+std::string CZelTree::ConvTagFolder() const { return PathRules::Join(m_folder, "convtags"); }
+std::string CZelTree::MessagesFile() const { return PathRules::Join(m_folder, "messages-en.json"); }

@@ -1,0 +1,161 @@
+// End-to-end tests of the real zel program, run from an unrelated folder as a person runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "RunProcess.h"
+#include "testing/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ExamplePackage(const std::string& name) {
+  return std::string(ZEL_E2E_EXAMPLES) + "/" + name + ".zip";
+}
+
+// Runs zel in the folder with TEMP pointing at a folder of the test, so that what zel leaves
+// behind in its temporary folder can be seen.
+ProcessResult RunZelCommand(const CTempFolder& temp, const std::vector<std::string>& arguments,
+                            const std::string& folder = "") {
+  fs::create_directories(temp / "tmp");
+  fs::create_directories(temp / "elsewhere");
+  return RunProcess({ZEL_CLI_PROGRAM,
+                     arguments,
+                     folder.empty() ? temp / "elsewhere" : folder,
+                     {{"TEMP", temp / "tmp"}}});
+}
+
+bool IsEmptyFolder(const std::string& path) { return fs::is_empty(path); }
+
+TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
+  CTempFolder temp;
+  fs::create_directories(temp / "in");
+  fs::copy_file(ExamplePackage("harbour_night"), temp / "in/harbour night.zip");
+  ProcessResult run = RunZelCommand(temp, {"convert", "../in/harbour night.zip"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string output = temp / "in/harbour night-qtheme.zip";
+  EXPECT_TRUE(fs::is_regular_file(output));
+  EXPECT_EQ(run.out.find("zel: converted " + temp / "in/harbour night.zip" + " into " + output), 0u)
+      << run.out;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no spinner on a pipe: " << run.err;
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "the private temporary folder is removed";
+}
+
+TEST(Zel, JsonGivesOneObjectPerPackage) {
+  CTempFolder temp;
+  std::string output = temp / "out.zip";
+  ProcessResult run =
+      RunZelCommand(temp, {"convert", ExamplePackage("amber_dusk"), output, "--json"});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["input"], ExamplePackage("amber_dusk"));
+  EXPECT_EQ(result["output"], output);
+  EXPECT_EQ(result["result"], "converted");
+  EXPECT_TRUE(result["id"].is_null());
+  EXPECT_EQ(result["key"], "ZEL_MSG_Conversion_succesful");
+  EXPECT_EQ(result["text"], "the package was converted");
+  EXPECT_GT(result["seconds"].get<double>(), 0.0);
+  EXPECT_TRUE(fs::is_regular_file(output));
+}
+
+TEST(Zel, BadInputGetsZelsIdsWithTheirTexts) {
+  CTempFolder temp;
+  temp.WriteFile("not-a-zip.zip", "plain text");
+  fs::create_directories(temp / "a-folder.zip");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"convert", temp / "missing.zip"},
+       "zel: error: the input package does not exist (1 ZEL_MSG_Ndt_file_not_exist)\n"},
+      {{"convert", temp / "a-folder.zip"}, "(12 ZEL_MSG_NDT_not_unziped)\n"},
+      {{"convert", temp / "not-a-zip.zip"}, "(12 ZEL_MSG_NDT_not_unziped)\n"},
+      {{"convert", ExamplePackage("amber_dusk"), temp / "no-folder/out.zip"},
+       "zel: error: the folder of the output package does not exist "
+       "(ZEL_CMD_Output_folder_not_found): " +
+           temp / "no-folder\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = RunZelCommand(temp, c.arguments);
+    ASSERT_TRUE(run.exited) << c.arguments[1];
+    EXPECT_EQ(run.exitCode, 1) << c.arguments[1];
+    EXPECT_EQ(run.out, "") << c.arguments[1];
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.arguments[1] << ": " << run.err;
+  }
+  EXPECT_FALSE(fs::exists(temp / "no-folder"));
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "nothing is left in the temporary folder";
+}
+
+TEST(Zel, UsageErrorsGoToStandardErrorWithExitTwo) {
+  CTempFolder temp;
+  for (std::vector<std::string> arguments : {std::vector<std::string>{},
+                                             {"transmogrify"},
+                                             {"convert"},
+                                             {"convert", "--frobnicate", "a.zip"},
+                                             {"models", "extra"},
+                                             {"--nothing"},
+                                             {"help", "transmogrify"}}) {
+    ProcessResult run = RunZelCommand(temp, arguments);
+    std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    ASSERT_TRUE(run.exited) << shown;
+    EXPECT_EQ(run.exitCode, 2) << shown << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_NE(run.err.find("zel: error: "), std::string::npos) << shown << run.err;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << shown << run.err;
+  }
+}
+
+TEST(Zel, HelpAndVersionGoToStandardOutput) {
+  CTempFolder temp;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shows;
+  };
+  for (const Case& c : std::vector<Case>{{{"--help"}, "convert"},
+                                         {{"--help"}, "Exit codes: 0 done, 1 failed, 2"},
+                                         {{"help", "convert"}, "--json"},
+                                         {{"convert", "--help"}, "qtheme.zip"},
+                                         {{"--version"}, "zel 1."}}) {
+    ProcessResult run = RunZelCommand(temp, c.arguments);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments[0];
+    EXPECT_NE(run.out.find(c.shows), std::string::npos) << c.arguments[0] << ": " << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Zel, ModelsListsTheTagFilesOfTheTree) {
+  CTempFolder temp;
+  ProcessResult run = RunZelCommand(temp, {"models"});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Heron_H350\nKestrel_K200\n");
+  ProcessResult json = RunZelCommand(temp, {"models", "--json"});
+  EXPECT_EQ(json.out, "[\"Heron_H350\",\"Kestrel_K200\"]\n");
+}
+
+TEST(Zel, AnInstalledZelFindsItsTreeInTheLibraryFolder) {
+  CTempFolder temp;
+  std::string prefix = temp / "prefix";
+  ProcessResult install =
+      RunProcess({ZEL_CMAKE_COMMAND, {"--install", ZEL_BINARY_DIR, "--prefix", prefix}, "", {}});
+  ASSERT_TRUE(install.exited && install.exitCode == 0) << install.out << install.err;
+  fs::rename(prefix, temp / "moved");
+  std::string output = temp / "out.zip";
+  ProcessResult run = RunProcess({temp / "moved/bin/zel",
+                                  {"convert", ExamplePackage("harbour_night"), output},
+                                  temp.Path(),
+                                  {{"TEMP", temp.Path()}}});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_regular_file(output));
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// zel: the command people use to convert and check theme packages; it drives ZEL.
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <cstdio>
+#include <map>
+
+#include "Command.h"
+#include "Report.h"
+
+#ifndef ZEL_VERSION
+#error "ZEL_VERSION must name the version"
+#endif
+
+namespace {
+
+int UsageError(const CLI::App& program, const CLI::Error& error) {
+  std::string text = "zel: error: " + std::string(error.what()) + "\n\n" + program.help();
+  std::fputs(text.c_str(), stderr);
+  return ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C");
+  CLI::App program(
+      "zel converts handset theme packages of the Norvek format into theme packages "
+      "for Qualcomm handsets, and checks them first.",
+      "zel");
+  program.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
+  program.require_subcommand(1);
+  program.footer(
+      "Run \"zel help COMMAND\" for the options of a command.\n"
+      "Exit codes: 0 done, 1 failed, 2 the command line is not understood.");
+
+  std::vector<std::unique_ptr<CCommand>> commands = AllCommands();
+  std::map<CLI::App*, CCommand*> byName;
+  for (auto& command : commands) byName[command->Register(program)] = command.get();
+
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return program.exit(done);
+  } catch (const CLI::ParseError& error) {
+    return UsageError(program, error);
+  }
+
+  std::optional<CZelTree> tree = CZelTree::OfThisProgram();
+  std::optional<CMessageTexts> texts =
+      tree ? CMessageTexts::Load(tree->MessagesFile()) : std::nullopt;
+  if (!tree || !texts) {
+    // Without the tree there is no messages file, so this one text is said here.
+    std::fprintf(stderr,
+                 "zel: error: the converter ZEL and its messages file are not installed "
+                 "beside zel (%s)\n",
+                 std::string(ZelMessage::kConverterNotFound).c_str());
+    return ExitFailed;
+  }
+  CommandContext context{*tree, *texts};
+  for (CLI::App* parsed : program.get_subcommands()) return byName.at(parsed)->Run(context);
+  return ExitUsage;
+}
