@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/ErrorType.h"
+#include "theme/Failure.h"
 #include "testing/TempFolder.h"
 
 namespace {
