@@ -7,7 +7,7 @@
 
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ CBenchFolder::CBenchFolder() {
   std::string base = std::filesystem::temp_directory_path().string();
   // A private folder that did not exist before: nobody else can have placed files in it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = PathRules::Join(base, RandomName());
+    std::string path = HostPath::Join(base, RandomName());
     if (FileSystem::CreatePrivateFolder(path)) {
       m_path = path;
       return;
@@ -38,7 +38,7 @@ CBenchFolder::CBenchFolder() {
 CBenchFolder::~CBenchFolder() { FileSystem::RemoveTree(m_path); }
 
 std::string CBenchFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
-  std::string path = PathRules::Join(m_path, relative);
+  std::string path = HostPath::Join(m_path, relative);
   CFile file = CFile::CreateForWrite(path);
   if (!file.Write(bytes) || !file.Close()) throw std::runtime_error("cannot write " + path);
   return path;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "BenchFixtures.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "script/ThemeScript.h"
 
 namespace {
@@ -38,7 +38,7 @@ void BM_ScriptBuild(benchmark::State& state) {
 void BM_ScriptWrite(benchmark::State& state) {
   const int fields = static_cast<int>(state.range(0));
   CBenchFolder folder;
-  std::string path = PathRules::Join(folder.Path(), "theme.lua");
+  std::string path = HostPath::Join(folder.Path(), "theme.lua");
   CThemeScript script;
   Fill(script, fields);
   for (auto _ : state) {

@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ CFuzzScratch::CFuzzScratch(std::string_view purpose) {
   // Several fuzzing processes run side by side: each takes a folder no other one has.
   for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt) {
     std::string candidate =
-        PathRules::Join(base, "zel-fuzz-" + std::string(purpose) + "-" + RandomSuffix());
+        HostPath::Join(base, "zel-fuzz-" + std::string(purpose) + "-" + RandomSuffix());
     if (FileSystem::CreatePrivateFolder(candidate)) m_path = candidate;
   }
   FuzzCheck(!m_path.empty(), "cannot make the scratch folder");
@@ -38,7 +38,7 @@ CFuzzScratch::CFuzzScratch(std::string_view purpose) {
 CFuzzScratch::~CFuzzScratch() { FileSystem::RemoveTree(m_path); }
 
 std::string CFuzzScratch::operator/(std::string_view relative) const {
-  return PathRules::Join(m_path, relative);
+  return HostPath::Join(m_path, relative);
 }
 
 bool CFuzzScratch::WriteFile(std::string_view relative, std::string_view bytes) const {

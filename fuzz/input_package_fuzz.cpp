@@ -19,8 +19,9 @@
 #include "FuzzScratch.h"
 #include "input/InputTheme.h"
 #include "kernel/ThemeConverter.h"
+#include "platform/EntryName.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/ZipFixture.h"
 
@@ -110,14 +111,14 @@ std::string StoredName(const ZipFixtureEntry& entry) {
 
 bool IsFolderEntry(const ZipFixtureEntry& entry) {
   std::string name = StoredName(entry);
-  return entry.folder || (!name.empty() && PathRules::IsSeparator(name.back()));
+  return entry.folder || (!name.empty() && EntryName::IsSeparator(name.back()));
 }
 
 // A package that names a place outside the folder it is unpacked into is refused whole.
 void CheckUnsafeNamesRefused(const std::vector<ZipFixtureEntry>& entries, bool unpacked) {
   for (const auto& entry : entries) {
     std::string name = StoredName(entry);
-    if (!PathRules::IsAbsoluteName(name) && !PathRules::HasDotDotComponent(name)) continue;
+    if (!EntryName::IsAbsolute(name) && !EntryName::HasDotDotComponent(name)) continue;
     FuzzCheck(!unpacked, "a package with a name outside the folder was unpacked");
   }
 }
@@ -127,8 +128,8 @@ void CheckUnpackedBytes(const std::vector<ZipFixtureEntry>& entries, const std::
   std::map<std::string, const std::string*> files;
   for (const auto& entry : entries) {
     if (IsFolderEntry(entry)) continue;
-    std::string name = PathRules::NormalizeSeparators(StoredName(entry));
-    auto place = FileSystem::FullPath(PathRules::Join(nTheme, name));
+    std::string name = EntryName::Normalized(StoredName(entry));
+    auto place = FileSystem::FullPath(HostPath::Join(nTheme, name));
     FuzzCheck(place.has_value(), "an unpacked file has no full path");
     files[*place] = &entry.bytes;
   }
@@ -144,7 +145,7 @@ void CheckPlainTree(const std::string& folder, int depth) {
   auto entries = FileSystem::ListFolder(folder);
   FuzzCheck(entries.has_value(), "an unpacked folder cannot be listed");
   for (const auto& entry : *entries) {
-    std::string path = PathRules::Join(folder, entry.name);
+    std::string path = HostPath::Join(folder, entry.name);
     FuzzCheck(!FileSystem::IsSymbolicLink(path), "unpacking made a symbolic link");
     FuzzCheck(entry.type != FileSystem::EntryType::Other, "unpacking made a special file");
     if (entry.type == FileSystem::EntryType::Folder) CheckPlainTree(path, depth + 1);
@@ -170,7 +171,7 @@ void CheckTheme(const CInputTheme& theme, const std::string& nTheme) {
   for (int32_t index = 0; index < theme.m_resourceCount; ++index) {
     std::string path = theme.GetResource(index)->GetPath();
     FuzzCheck(path.compare(0, prefix.size(), prefix) == 0, "a resource lies outside NTheme");
-    FuzzCheck(!PathRules::HasDotDotComponent(path.substr(prefix.size())), "a resource climbs out");
+    FuzzCheck(!EntryName::HasDotDotComponent(path.substr(prefix.size())), "a resource climbs out");
   }
 }
 

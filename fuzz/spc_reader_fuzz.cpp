@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 #include "input/InputTheme.h"
 #include "input/SpcReader.h"
-#include "platform/PathRules.h"
+#include "platform/EntryName.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void CheckResourcesStayInside(const CInputTheme& theme) {
     const std::string path = resource->GetPath();
     FuzzCheck(path.compare(0, prefix.size(), prefix) == 0, "a resource lies outside the folder");
     std::string_view inside = std::string_view(path).substr(prefix.size());
-    FuzzCheck(!PathRules::IsAbsoluteName(inside), "a resource names an absolute path");
-    FuzzCheck(!PathRules::HasDotDotComponent(inside), "a resource climbs out with \"..\"");
+    FuzzCheck(!EntryName::IsAbsolute(inside), "a resource names an absolute path");
+    FuzzCheck(!EntryName::HasDotDotComponent(inside), "a resource climbs out with \"..\"");
     FuzzCheck(inside.find('\\') == std::string_view::npos, "a resource keeps a '\\' separator");
   }
 }

@@ -1,20 +1,20 @@
 // Checks on the image paths of a theme script: text rules first, then what is on disk.
 #include "ImagePathRules.h"
 
+#include "platform/EntryName.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
 
 namespace ImagePathRules {
 
 std::string Problem(std::string_view path) {
   if (path.empty()) return "the image path is empty";
   if (path.find('\0') != std::string_view::npos) return "the image path holds a zero byte";
-  if (PathRules::IsAbsoluteName(path)) return "the image path must be relative to the theme folder";
-  if (PathRules::HasDotDotComponent(path)) return "the image path must not contain \"..\"";
+  if (EntryName::IsAbsolute(path)) return "the image path must be relative to the theme folder";
+  if (EntryName::HasDotDotComponent(path)) return "the image path must not contain \"..\"";
   return std::string();
 }
 
-std::string OpenPath(std::string_view path) { return PathRules::NormalizeSeparators(path); }
+std::string OpenPath(std::string_view path) { return EntryName::Normalized(path); }
 
 std::string FileProblem(std::string_view path) {
   std::string openPath = OpenPath(path);

@@ -9,7 +9,7 @@
 #include "SkinFormat.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ void PutTable(std::string& out, const CSkin::Node& table) {
 }
 
 std::string OutputFolder(const std::string& outputPath) {
-  std::string folder = PathRules::FolderOf(outputPath);
+  std::string folder = HostPath::FolderOf(outputPath);
   if (!folder.empty()) return folder;
-  return !outputPath.empty() && PathRules::IsSeparator(outputPath.front()) ? "/" : ".";
+  return !outputPath.empty() && HostPath::IsSeparator(outputPath.front()) ? "/" : ".";
 }
 
 std::string RandomSuffix() {
@@ -80,7 +80,7 @@ CFile CreateTempFile(const std::string& tempFolder, const std::string& name, std
   for (int attempt = 0; attempt < 2; ++attempt) {
     // A concurrent writer may have removed the emptied sub-folder in between.
     if (!EnsureFolder(tempFolder)) continue;
-    path = PathRules::Join(tempFolder, name + "." + RandomSuffix() + ".part");
+    path = HostPath::Join(tempFolder, name + "." + RandomSuffix() + ".part");
     CFile file = CFile::CreateForWrite(path);
     if (file.IsOpen()) return file;
   }
@@ -103,9 +103,9 @@ std::string CSkinWriter::EncodeIndex(const CSkin& skin) {
 }
 
 bool CSkinWriter::Write(CSkin& skin, const std::string& outputPath, std::string& error) {
-  std::string tempFolder = PathRules::Join(OutputFolder(outputPath), kTempFolderName);
+  std::string tempFolder = HostPath::Join(OutputFolder(outputPath), kTempFolderName);
   std::string tempPath;
-  CFile file = CreateTempFile(tempFolder, PathRules::FileNameOf(outputPath), tempPath);
+  CFile file = CreateTempFile(tempFolder, HostPath::FileNameOf(outputPath), tempPath);
   if (!file.IsOpen()) {
     error = "cannot create a temporary file in " + tempFolder;
     return false;

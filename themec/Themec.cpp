@@ -9,7 +9,7 @@
 #include "SkinWriter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Request& request,
 std::optional<std::string> CompanionPath() {
   auto executable = FileSystem::ExecutablePath();
   if (!executable) return std::nullopt;
-  return PathRules::Join(PathRules::FolderOf(*executable), kCompanionName);
+  return HostPath::Join(HostPath::FolderOf(*executable), kCompanionName);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

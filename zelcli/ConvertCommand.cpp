@@ -9,7 +9,7 @@
 #include "Spinner.h"
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int CConvertCommand::Run(const CommandContext& context) {
     result.key = ZelMessage::kOutputFolderMissing;
     result.text = context.texts.Text(result.key);
   } else {
-    CSpinner spinner(!m_quiet && !m_json, "converting " + PathRules::FileNameOf(input));
+    CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
     result = runner.Run({input, output, [&spinner] { spinner.Turn(); }});
   }

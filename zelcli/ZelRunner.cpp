@@ -7,7 +7,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
 
 namespace {
@@ -95,7 +95,7 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   if (!error) return finish(end->text);
   result.id = error->code;
   if (error->code == kCompilerFailedId || error->code == kCompilerNotRunId)
-    result.compilerLog = ReadText(PathRules::Join(removed.Path(), kCompilerLogName));
+    result.compilerLog = ReadText(HostPath::Join(removed.Path(), kCompilerLogName));
   return finish(error->text);
 }
 

@@ -2,7 +2,7 @@
 #include "ZelTree.h"
 
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 const std::vector<std::string>& CZelTree::Candidates() {
   static const std::vector<std::string> candidates{"../lib/zel", "../dist"};
@@ -12,7 +12,7 @@ const std::vector<std::string>& CZelTree::Candidates() {
 std::optional<CZelTree> CZelTree::Locate(const std::string& programFolder) {
   for (const std::string& candidate : Candidates()) {
     std::optional<std::string> folder =
-        FileSystem::FullPath(PathRules::Join(programFolder, candidate));
+        FileSystem::FullPath(HostPath::Join(programFolder, candidate));
     if (folder && FileSystem::IsRegularFile(CZelTree(*folder).Program())) return CZelTree(*folder);
   }
   return std::nullopt;
@@ -21,9 +21,9 @@ std::optional<CZelTree> CZelTree::Locate(const std::string& programFolder) {
 std::optional<CZelTree> CZelTree::OfThisProgram() {
   std::optional<std::string> program = FileSystem::ExecutablePath();
   if (!program) return std::nullopt;
-  return Locate(PathRules::FolderOf(*program));
+  return Locate(HostPath::FolderOf(*program));
 }
 
-std::string CZelTree::Program() const { return PathRules::Join(m_folder, "ZEL"); }
-std::string CZelTree::ConvTagFolder() const { return PathRules::Join(m_folder, "convtags"); }
-std::string CZelTree::MessagesFile() const { return PathRules::Join(m_folder, "messages-en.json"); }
+std::string CZelTree::Program() const { return HostPath::Join(m_folder, "ZEL"); }
+std::string CZelTree::ConvTagFolder() const { return HostPath::Join(m_folder, "convtags"); }
+std::string CZelTree::MessagesFile() const { return HostPath::Join(m_folder, "messages-en.json"); }

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "input/ExtractPaths.h"
+#include "platform/EntryName.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ uint32_t Clamp32(uint64_t value) {
 
 // A name may not climb out of the target folder, nor start anywhere but inside it.
 bool IsSafeEntryName(const std::string& name) {
-  return !name.empty() && !PathRules::IsAbsoluteName(name) && !PathRules::HasDotDotComponent(name);
+  return !name.empty() && !EntryName::IsAbsolute(name) && !EntryName::HasDotDotComponent(name);
 }
 
 // True when a folder on the way from the target folder to the entry is a symbolic link: writing
 // below it would land wherever the link points.
 bool PassesThroughLink(const std::string& targetFolder, const std::string& name) {
-  for (size_t cut = name.find(PathRules::kSeparator); cut != std::string::npos;
-       cut = name.find(PathRules::kSeparator, cut + 1)) {
-    if (FileSystem::IsSymbolicLink(PathRules::Join(targetFolder, name.substr(0, cut)))) return true;
+  for (size_t cut = name.find(EntryName::kSeparator); cut != std::string::npos;
+       cut = name.find(EntryName::kSeparator, cut + 1)) {
+    if (FileSystem::IsSymbolicLink(HostPath::Join(targetFolder, name.substr(0, cut)))) return true;
   }
   return false;
 }
@@ -63,7 +64,7 @@ void CArchiveExtractor::MendZip64Records() {
 
 bool CArchiveExtractor::ExtractAll(const std::string& targetFolder) {
   if (m_archive == nullptr || targetFolder.empty()) return false;
-  if (!ExtractPaths::CreateFolderPath(targetFolder)) return false;
+  if (!FileSystem::CreateFolderPath(targetFolder)) return false;
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(m_archive, &global) != UNZ_OK || global.number_entry == 0) return false;
   if (unzGoToFirstFile(m_archive) != UNZ_OK) return false;
@@ -79,8 +80,8 @@ bool CArchiveExtractor::ExtractEntry(const std::string& targetFolder) {
   if (!ReadEntryInfo(info)) return false;
   if (!IsSafeEntryName(info.name)) return false;
   if (PassesThroughLink(targetFolder, info.name)) return false;
-  std::string destination = PathRules::Join(targetFolder, info.name);
-  if (info.folder) return ExtractPaths::CreateFolderPath(destination);
+  std::string destination = HostPath::Join(targetFolder, info.name);
+  if (info.folder) return FileSystem::CreateFolderPath(destination);
   if (!ExtractPaths::CreateParentFolder(destination)) return false;
   // Only folders and regular files are ever made: a symbolic-link entry (a Unix mode in the
   // external attributes) lands as a plain file holding the link text.
@@ -101,7 +102,7 @@ bool CArchiveExtractor::ReadEntryInfo(ArchiveEntryInfo& info) {
   // A name cut short by the buffer would name another file.
   if (raw.size_filename >= sizeof name) return false;
   std::string storedName(name, strnlen(name, raw.size_filename));
-  info.name = PathRules::NormalizeSeparators(storedName);
+  info.name = EntryName::Normalized(storedName);
   info.comment.assign(comment,
                       strnlen(comment, std::min<size_t>(raw.size_file_comment, sizeof comment)));
   info.versionMadeBy = static_cast<uint32_t>(raw.version);
@@ -114,7 +115,7 @@ bool CArchiveExtractor::ReadEntryInfo(ArchiveEntryInfo& info) {
   info.uncompressedSize = Clamp32(raw.uncompressed_size);
   info.internalAttributes = static_cast<uint32_t>(raw.internal_fa);
   info.externalAttributes = static_cast<uint32_t>(raw.external_fa);
-  bool endsInSeparator = !storedName.empty() && PathRules::IsSeparator(storedName.back());
+  bool endsInSeparator = !storedName.empty() && EntryName::IsSeparator(storedName.back());
   info.folder = (info.externalAttributes & kFolderAttribute) != 0 || endsInSeparator;
   return true;
 }

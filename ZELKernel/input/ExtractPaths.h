@@ -6,12 +6,8 @@
 
 namespace ExtractPaths {
 
-// Makes sure a real folder is at the path, creating missing parent folders first. False when
-// the path is empty or something other than a folder (a file, a symbolic link) is in the way.
-bool CreateFolderPath(const std::string& path);
-
-// CreateFolderPath on the part of the file path before its last separator; false when the
-// path holds no separator.
+// FileSystem::CreateFolderPath on the part of the file path before its last separator; false
+// when the path holds no separator.
 bool CreateParentFolder(const std::string& filePath);
 
 // Makes the folder an empty private folder, so that files of an earlier unpacking cannot stand

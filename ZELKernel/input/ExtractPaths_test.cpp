@@ -10,49 +10,17 @@
 
 namespace fs = std::filesystem;
 
-TEST(ExtractPaths, CreatesAFolderWithItsMissingParents) {
-  CTempFolder temp;
-  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "a/b/c"));
-  EXPECT_TRUE(FileSystem::IsFolder(temp / "a/b/c"));
-}
-
-TEST(ExtractPaths, AcceptsTrailingSeparators) {
-  CTempFolder temp;
-  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "x/y/"));
-  EXPECT_TRUE(FileSystem::IsFolder(temp / "x/y"));
-  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "x/y//"));
-}
-
-TEST(ExtractPaths, ABackslashIsPartOfAFolderName) {
-  CTempFolder temp;
-  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "odd\\name/sub"));
-  EXPECT_TRUE(FileSystem::IsFolder(temp / "odd\\name/sub"));
-  EXPECT_FALSE(FileSystem::Exists(temp / "odd"));
-  EXPECT_TRUE(ExtractPaths::CreateParentFolder(temp / "a\\b/c\\d.txt"));
-  EXPECT_TRUE(FileSystem::IsFolder(temp / "a\\b"));
-  EXPECT_FALSE(FileSystem::Exists(temp / "a\\b/c"));
-}
-
-TEST(ExtractPaths, AnExistingFolderIsFineAndAnythingElseIsNot) {
-  CTempFolder temp;
-  fs::create_directories(temp / "folder");
-  temp.WriteFile("file", "x");
-  fs::create_directory_symlink(temp / "folder", temp / "link-to-folder");
-
-  EXPECT_TRUE(ExtractPaths::CreateFolderPath(temp / "folder"));
-  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "file"));
-  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "file/below"));
-  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "link-to-folder"));
-  EXPECT_FALSE(ExtractPaths::CreateFolderPath(temp / "link-to-folder/"));
-  EXPECT_FALSE(ExtractPaths::CreateFolderPath(""));
-}
-
 TEST(ExtractPaths, CreatesTheParentFolderOfAFile) {
   CTempFolder temp;
   EXPECT_TRUE(ExtractPaths::CreateParentFolder(temp / "p/q/file.txt"));
   EXPECT_TRUE(FileSystem::IsFolder(temp / "p/q"));
   EXPECT_FALSE(FileSystem::Exists(temp / "p/q/file.txt"));
   EXPECT_FALSE(ExtractPaths::CreateParentFolder("no-separator.txt"));
+  // Only the platform separator parts a path here: entry names arrive normalized.
+  EXPECT_TRUE(ExtractPaths::CreateParentFolder(temp / "a\\b/c\\d.txt"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "a\\b"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "a\\b/c"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "a"));
 }
 
 TEST(ExtractPaths, SetsTheLastWriteTimeFromAnMsDosTime) {

@@ -7,8 +7,9 @@
 
 #include "input/BoundedFile.h"
 #include "input/SpcReader.h"
+#include "platform/EntryName.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ CInputTheme::~CInputTheme() = default;
 
 bool CInputTheme::Read() {
   CSpcReader reader;
-  std::string path = GetFolder() + PathRules::Child(m_descriptionFileName);
+  std::string path = HostPath::Join(GetFolder(), m_descriptionFileName);
   if (!FileSystem::Exists(path)) {
     m_error.Set(ErrorInputTheme, MessageKey::SpcFileNotFound);
     return false;
@@ -105,8 +106,7 @@ void CInputTheme::Clear() {
 
 void CInputTheme::AddKeyedResource(const std::string& file, const std::string& key) {
   // Names from packages made on Windows use '\'; the path must name the extracted file.
-  CThemeResource* resource =
-      AddResource(GetFolder() + PathRules::Child(PathRules::NormalizeSeparators(file)));
+  CThemeResource* resource = AddResource(HostPath::Join(GetFolder(), EntryName::Normalized(file)));
   resource->SetKey(key);
 }
 
@@ -132,7 +132,7 @@ bool CInputTheme::ReadSkinScheme() {
   const CThemeResource* scheme = nullptr;
   for (int32_t index = 0; index < m_resourceCount && scheme == nullptr; ++index) {
     const CThemeResource* resource = GetResource(index);
-    if (PathRules::ExtensionOf(resource->GetPath()) == kSkinSchemeExtension) scheme = resource;
+    if (HostPath::ExtensionOf(resource->GetPath()) == kSkinSchemeExtension) scheme = resource;
   }
   if (scheme == nullptr) {
     m_error.SetText(MessageKey::SkinSchemeFileNotFound);

@@ -8,7 +8,7 @@
 
 #include "input/BoundedFile.h"
 #include "input/InputTheme.h"
-#include "platform/PathRules.h"
+#include "platform/EntryName.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ void CSpcReader::ApplyLabelledText(const std::string& label, const std::string& 
 
 // A resource may name only a file inside the unpacked package.
 void CSpcReader::DeclareResource(const std::string& key, const std::string& file) {
-  if (PathRules::IsAbsoluteName(file) || PathRules::HasDotDotComponent(file)) return;
+  if (EntryName::IsAbsolute(file) || EntryName::HasDotDotComponent(file)) return;
   m_theme->AddKeyedResource(file, key);
 }
 

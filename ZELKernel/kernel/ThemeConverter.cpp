@@ -6,7 +6,7 @@
 #include "input/InputTheme.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
 
@@ -26,7 +26,7 @@ TempBase FindTempBase() {
   }
   std::string fallback = Environment::FallbackTempFolder();
   if (!FileSystem::Exists(fallback)) {
-    FileSystem::CreateFolderPath(PathRules::FolderOf(fallback));
+    FileSystem::CreateFolderPath(HostPath::FolderOf(fallback));
     FileSystem::CreatePrivateFolder(fallback);
   }
   return {fallback, FileSystem::IsPrivateFolder(fallback)};
@@ -53,9 +53,7 @@ std::optional<int32_t> LeadingColorNumber(const std::string& key) {
 
 }  // namespace
 
-CThemeConverter::CThemeConverter()
-    : m_outputTempSubFolder(PathRules::Child("temp")),
-      m_convTagFolder(PathRules::Child("convtags")) {
+CThemeConverter::CThemeConverter() : m_outputTempSubFolder("temp"), m_convTagFolder("convtags") {
   CreateWorkFolders();
   m_skinEntry = nullptr;
 }
@@ -64,10 +62,10 @@ CThemeConverter::~CThemeConverter() { DiscardThemes(); }
 
 bool CThemeConverter::CreateWorkFolders() {
   TempBase base = FindTempBase();
-  m_compilerLogPath = base.path + PathRules::Child("ZEL_log.txt");
-  m_workRoot = base.path + PathRules::Child("ZEL-Temp");
-  m_qThemeFolder = m_workRoot + PathRules::Child("QTheme");
-  m_nThemeFolder = m_workRoot + PathRules::Child("NTheme");
+  m_compilerLogPath = HostPath::Join(base.path, "ZEL_log.txt");
+  m_workRoot = HostPath::Join(base.path, "ZEL-Temp");
+  m_qThemeFolder = HostPath::Join(m_workRoot, "QTheme");
+  m_nThemeFolder = HostPath::Join(m_workRoot, "NTheme");
   bool ready = base.usable && m_workLock.Acquire(m_workRoot + ".lock");
   for (const std::string* folder : {&m_workRoot, &m_qThemeFolder, &m_nThemeFolder}) {
     if (!ready) break;
@@ -80,13 +78,13 @@ bool CThemeConverter::CreateWorkFolders() {
 
 bool CThemeConverter::CreateOutputFolders() {
   std::string folder = m_outputTheme ? m_outputTheme->GetFolder() : m_qThemeFolder;
-  std::string temp = folder + m_outputTempSubFolder;
-  std::string res = folder + PathRules::Child("res");
+  std::string temp = HostPath::Join(folder, m_outputTempSubFolder);
+  std::string res = HostPath::Join(folder, "res");
   bool made = (FileSystem::IsFolder(folder) || FileSystem::CreateFolder(folder)) &&
               (FileSystem::IsFolder(temp) || FileSystem::CreateFolder(temp));
   if (made && FileSystem::Exists(res)) return true;
   made = made && FileSystem::CreateFolder(res) &&
-         FileSystem::CreateFolder(res + PathRules::Child("images"));
+         FileSystem::CreateFolder(HostPath::Join(res, "images"));
   if (!made) m_error.Set(ErrorQTempNotCreated, MessageKey::QTempNotCreated);
   return made;
 }
@@ -107,7 +105,8 @@ bool CThemeConverter::LocateConvTag(const std::string& model) {
   if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return false;
   auto current = FileSystem::CurrentFolder();
   if (!current) return false;
-  m_convTagFile = *current + m_convTagFolder + PathRules::Child("convtag_") + model + ".zel";
+  m_convTagFile =
+      HostPath::Join(HostPath::Join(*current, m_convTagFolder), "convtag_" + model + ".zel");
   return FileSystem::Exists(m_convTagFile);
 }
 
@@ -138,7 +137,7 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   const CInputTheme& input = *m_inputTheme;
   output.SetThemeKind(input.GetSetting("theme_type"));
 
-  PathRules::PathParts parts = PathRules::SplitPath(m_outputFileName);
+  HostPath::PathParts parts = HostPath::SplitPath(m_outputFileName);
   output.SetOutputTarget(m_qThemeFolder, parts.drive + parts.folder, parts.baseName,
                          parts.extension);
   std::string outputFolder = output.GetFolder();
@@ -186,7 +185,7 @@ void CThemeConverter::RemovePackableLeftovers(const std::string& outputFolder) {
   auto leftovers = CQThemeCreator::PackedFiles(outputFolder);
   if (!leftovers) return;
   for (const std::string& name : *leftovers)
-    FileSystem::RemoveTree(PathRules::Join(outputFolder, name));
+    FileSystem::RemoveTree(HostPath::Join(outputFolder, name));
 }
 
 void CThemeConverter::PlaceResourceTags() {
@@ -213,7 +212,7 @@ void CThemeConverter::PlaceColorTags() {
 
 bool CThemeConverter::AddCompiledSkin(const std::string& outputFolder) {
   std::string skinPath =
-      outputFolder + PathRules::Child(m_outputTheme->GetFileBaseName() + "-skin.bar");
+      HostPath::Join(outputFolder, m_outputTheme->GetFileBaseName() + "-skin.bar");
   if (!FileSystem::Exists(skinPath)) {
     m_error.Set(ErrorResCompilationProblemLog, MessageKey::ResCompilationProblemLog);
     return false;

@@ -6,9 +6,10 @@
 
 #include <cstring>
 
+#include "platform/EntryName.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -18,19 +19,11 @@ namespace {
 // deflated bytes are the same.
 constexpr size_t kCopyBufferSize = 64 * 1024;
 
-bool IsAbsolutePath(std::string_view name) {
-  return !name.empty() && PathRules::IsSeparator(name.front());
-}
-
-std::string WithTrailingSeparator(std::string_view folder) {
-  std::string result(folder);
-  if (!result.empty() && !PathRules::IsSeparator(result.back())) result += PathRules::kSeparator;
-  return result;
-}
-
+// The base folder is a path of this platform, taken as it is: a '\' in a POSIX folder name is
+// part of that name, and turning it into a separator would read the files of another folder.
 std::string BaseFolderFor(const std::string& fullPath, std::optional<std::string_view> given) {
-  if (!given) return PathRules::FolderOf(fullPath) + PathRules::kSeparator;
-  return WithTrailingSeparator(PathRules::NormalizeSeparators(*given));
+  if (!given) return HostPath::FolderOf(fullPath) + HostPath::kSeparator;
+  return HostPath::Join(*given, "");
 }
 
 // MS-DOS time stamps hold the years 1980 to 2107 only; a time outside is kept at the nearer end.
@@ -96,11 +89,11 @@ bool CArchiveWriter::Open(std::string_view path, std::optional<std::string_view>
 bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   if (!IsOpen()) return false;
   // Such a name would reach outside the base folder, and so would its entry when unpacked.
-  if (!flatten && PathRules::HasDotDotComponent(name)) return false;
+  if (!flatten && EntryName::HasDotDotComponent(name)) return false;
   std::optional<std::string> entryName = EntryNameOf(name, flatten);
   if (!entryName) return false;
-  std::string filePath = PathRules::NormalizeSeparators(name);
-  if (!IsAbsolutePath(name)) filePath = m_baseFolder + filePath;
+  std::string filePath =
+      HostPath::IsAbsolute(name) ? std::string(name) : m_baseFolder + EntryName::Normalized(name);
   // Folders open for reading on this platform; only regular files become entries.
   if (!FileSystem::IsRegularFile(filePath)) return false;
   CFile file = CFile::OpenForRead(filePath);
@@ -134,13 +127,15 @@ bool CArchiveWriter::Close() {
 }
 
 std::optional<std::string> CArchiveWriter::EntryNameOf(std::string_view name, bool flatten) const {
-  if (flatten) return PathRules::FileNameOf(name);
-  std::string entry = PathRules::NormalizeSeparators(name);
-  if (IsAbsolutePath(name)) {
-    if (entry.compare(0, m_baseFolder.size(), m_baseFolder) != 0) return std::nullopt;
-    return entry.substr(m_baseFolder.size());
+  if (flatten) return EntryName::FileNameOf(name);
+  if (HostPath::IsAbsolute(name)) {
+    if (!name.starts_with(m_baseFolder)) return std::nullopt;
+    return EntryName::Normalized(name.substr(m_baseFolder.size()));
   }
+  std::string entry = EntryName::Normalized(name);
   if (entry.starts_with("./")) entry.erase(0, 2);
+  // Such a name is no name below the base folder.
+  if (entry.starts_with(EntryName::kSeparator)) return std::nullopt;
   return entry;
 }
 

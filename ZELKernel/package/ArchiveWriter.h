@@ -22,9 +22,10 @@ class CArchiveWriter {
   // existing file, writes a new archive after its bytes. Without a base folder, the folder
   // of the path is the base folder.
   bool Open(std::string_view path, std::optional<std::string_view> baseFolder, bool append);
-  // Adds the regular file at base folder + name (or at name when it is absolute) as one
-  // deflated entry. With flatten the entry is named by the bare file name; otherwise by the
-  // name relative to the base folder, with "/" between its parts. A name with a ".."
+  // Adds the regular file at base folder + name (or at name when it is a path of this platform
+  // that is absolute) as one deflated entry. A relative name is an entry name: '/' and '\' both
+  // part it. With flatten the entry is named by the bare file name; otherwise by the name
+  // relative to the base folder, with "/" between its parts. A name with a ".."
   // component, a folder and a link are refused.
   bool AddFile(std::string_view name, bool flatten);
   // Writes the central directory; true also when no archive was open.

@@ -2,7 +2,7 @@
 #include "package/ContentDescriptor.h"
 
 #include "platform/File.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 CContentDescriptor::CContentDescriptor(std::string_view fileBaseName, std::string_view valueText)
     : CDescriptorElement(fileBaseName, valueText) {}
@@ -16,7 +16,7 @@ std::string CContentDescriptor::FileBytes() const {
 }
 
 bool CContentDescriptor::WriteFile(const std::string& folder) const {
-  std::string path = folder + PathRules::Child(GetName() + ".cdf");
+  std::string path = HostPath::Join(folder, GetName() + ".cdf");
   // Built whole first, so the file is written in one piece and a short write is noticed.
   std::string bytes = FileBytes();
   CFile file = CFile::CreateForWrite(path);

@@ -1,7 +1,8 @@
 // The fixed tables behind content descriptors and the values derived from them.
 #include "package/DescriptorTables.h"
 
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
 #include "resources/ResourceKind.h"
 
 namespace {
@@ -68,10 +69,10 @@ struct ThemeDescriptorRow {
 constexpr ThemeDescriptorRow kUserThemeRow = {true, "", "themes,user", "true"};
 constexpr ThemeDescriptorRow kSystemThemeRow = {false, "standard-theme", "themes,system", "false"};
 
-// The file name without the extension that PathRules::ExtensionOf finds.
+// The file name without the extension that HostPath::ExtensionOf finds.
 std::string StemOf(std::string_view path) {
-  std::string name = PathRules::FileNameOf(path);
-  return name.substr(0, name.size() - PathRules::ExtensionOf(name).size());
+  std::string name = HostPath::FileNameOf(path);
+  return name.substr(0, name.size() - HostPath::ExtensionOf(name).size());
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ ResourceDescriptorValues DescribeResource(int32_t kind, std::string_view path, i
   const ResourceNaming& naming = NamingOfKind(kind);
   ResourceThemeValues themeValues = ResourceValuesOfThemeKind(themeKind, fileBaseName);
   ResourceDescriptorValues values;
-  values.extension = PathRules::AsciiLower(PathRules::ExtensionOf(path));
+  values.extension = TextCodec::AsciiLower(HostPath::ExtensionOf(path));
   ContentType type = ContentTypeOfExtension(values.extension);
   values.uri = themeValues.uriPrefix + std::string(naming.nameSuffix);
   if (naming.hasDisplayName)

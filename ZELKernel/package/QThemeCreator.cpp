@@ -6,7 +6,7 @@
 #include "package/ArchiveWriter.h"
 #include "package/ExtensionList.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view kExcludedExtensions = "lua,exe";
 
 std::string ComposePath(const std::string& folder, const std::string& name,
                         const std::string& extension) {
-  std::string path = PathRules::Join(folder, name);
+  std::string path = HostPath::Join(folder, name);
   if (!extension.empty() && extension.front() != '.') path += '.';
   return path + extension;
 }

@@ -4,7 +4,7 @@
 #include "package/ContentDescriptor.h"
 #include "package/DescriptorTables.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
 
@@ -72,8 +72,8 @@ bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
 bool CThemeConverter::CopyResourceFile(const CThemeResource& resource, const std::string& uri,
                                        const std::string& extension) {
   std::string source =
-      m_qThemeFolder + m_outputTempSubFolder + PathRules::Child(resource.GetFileName());
-  std::string destination = m_qThemeFolder + PathRules::Child(uri + extension);
+      HostPath::Join(HostPath::Join(m_qThemeFolder, m_outputTempSubFolder), resource.GetFileName());
+  std::string destination = HostPath::Join(m_qThemeFolder, uri + extension);
   return FileSystem::CopyFile(source, destination);
 }
 

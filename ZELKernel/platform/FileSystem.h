@@ -37,7 +37,9 @@ bool CreatePrivateFolder(const std::string& path);
 // prefix and random characters; returns its path.
 std::optional<std::string> CreateUniquePrivateFolder(const std::string& parent,
                                                      const std::string& prefix);
-// Creates the folder and any missing parent folders.
+// Makes sure a real folder is at the path, creating missing parent folders first. False when
+// the path is empty or something other than a folder (a file, a symbolic link) is in the way.
+// Only the platform's separators part the path.
 bool CreateFolderPath(const std::string& path);
 
 enum class EntryType { File, Folder, Other };

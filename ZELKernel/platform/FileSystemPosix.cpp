@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace FileSystem {
 namespace {
@@ -140,15 +140,15 @@ std::optional<std::string> FullPath(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // Only '/' separates here: on this system '\' is an ordinary character of a file name.
   std::string absolute = path;
-  if (path.front() != PathRules::kSeparator) {
+  if (path.front() != '/') {
     auto current = CurrentFolder();
     if (!current) return std::nullopt;
-    absolute = *current + PathRules::kSeparator + path;
+    absolute = *current + '/' + path;
   }
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= absolute.size()) {
-    size_t end = absolute.find(PathRules::kSeparator, start);
+    size_t end = absolute.find('/', start);
     if (end == std::string::npos) end = absolute.size();
     std::string part = absolute.substr(start, end - start);
     if (part == "..") {
@@ -158,11 +158,10 @@ std::optional<std::string> FullPath(const std::string& path) {
     }
     start = end + 1;
   }
-  std::string result;
-  for (const auto& part : parts) result += PathRules::Child(part);
-  if (result.empty()) result = PathRules::Child("");
-  bool trailing = absolute.back() == PathRules::kSeparator && result.size() > 1;
-  if (trailing) result += PathRules::kSeparator;
+  std::string result = "/";
+  for (const auto& part : parts) result = HostPath::Join(result, part);
+  bool trailing = absolute.back() == '/' && result.size() > 1;
+  if (trailing) result += '/';
   return result;
 }
 
@@ -176,18 +175,10 @@ bool CreatePrivateFolder(const std::string& path) {
 
 std::optional<std::string> CreateUniquePrivateFolder(const std::string& parent,
                                                      const std::string& prefix) {
-  std::string pattern = PathRules::Join(parent, prefix + "XXXXXX");
+  std::string pattern = HostPath::Join(parent, prefix + "XXXXXX");
   // mkdtemp creates the folder with the permission bits 0700.
   if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
   return pattern;
-}
-
-bool CreateFolderPath(const std::string& path) {
-  if (path.empty()) return false;
-  if (Exists(path)) return IsFolder(path);
-  std::string parent = PathRules::FolderOf(path);
-  if (!parent.empty() && !CreateFolderPath(parent)) return false;
-  return CreateFolder(path) || IsFolder(path);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
@@ -200,7 +191,7 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
   while (struct dirent* entry = ::readdir(folder.get())) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    auto status = LinkStatus(PathRules::Join(path, name));
+    auto status = LinkStatus(HostPath::Join(path, name));
     EntryType type = EntryType::Other;
     if (status && S_ISREG(status->st_mode)) type = EntryType::File;
     if (status && S_ISDIR(status->st_mode)) type = EntryType::Folder;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -175,14 +175,29 @@ TEST(FileSystem, CreateFolderPathMakesEveryMissingParent) {
   EXPECT_TRUE(FileSystem::CreateFolderPath(deep)) << "an existing folder path is fine";
   EXPECT_TRUE(FileSystem::CreateFolderPath(temp / "a/b/e/"));
   EXPECT_TRUE(FileSystem::IsFolder(temp / "a/b/e"));
+  EXPECT_TRUE(FileSystem::CreateFolderPath(temp / "a/b/e//"));
 }
 
-TEST(FileSystem, CreateFolderPathFailsOnAFileInTheWay) {
+TEST(FileSystem, CreateFolderPathTakesABackslashAsPartOfAName) {
+  CTempFolder temp;
+  EXPECT_TRUE(FileSystem::CreateFolderPath(temp / "root/a\\b/c"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "root/a\\b/c"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "root/a")) << "a stray folder at the backslash";
+  EXPECT_EQ(fs::directory_iterator(temp / "root")->path().filename(), "a\\b");
+}
+
+TEST(FileSystem, CreateFolderPathFailsOnAnythingButAFolderInTheWay) {
   CTempFolder temp;
   temp.WriteFile("a/file", "x");
-  EXPECT_FALSE(FileSystem::CreateFolderPath(temp / "a/file"));
-  EXPECT_FALSE(FileSystem::CreateFolderPath(temp / "a/file/below"));
+  fs::create_directories(temp / "folder");
+  fs::create_directory_symlink(temp / "folder", temp / "link-to-folder");
+  for (const std::string& path :
+       {temp / "a/file", temp / "a/file/below", temp / "link-to-folder", temp / "link-to-folder/",
+        temp / "link-to-folder/below", std::string()}) {
+    EXPECT_FALSE(FileSystem::CreateFolderPath(path)) << path;
+  }
   EXPECT_TRUE(FileSystem::IsRegularFile(temp / "a/file"));
+  EXPECT_TRUE(fs::is_empty(temp / "folder")) << "nothing was made through the link";
 }
 
 TEST(FileSystem, CreatePrivateFolderIsForTheOwnerOnlyWhateverTheMask) {
@@ -462,7 +477,7 @@ TEST(FileSystem, FullPathResolvesRelativeDotAndDotDot) {
   fs::create_directories(temp / "base/work");
   ASSERT_TRUE(FileSystem::SetCurrentFolder(temp / "base/work"));
   std::string work = *FileSystem::CurrentFolder();
-  std::string base = PathRules::FolderOf(work);
+  std::string base = HostPath::FolderOf(work);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a.zip", work + "/a.zip"},
       {"./a.zip", work + "/a.zip"},
@@ -490,9 +505,9 @@ TEST(FileSystem, FullPathResolvesRelativeDotAndDotDot) {
 TEST(FileSystem, ExecutablePathNamesThisTestProgram) {
   auto path = FileSystem::ExecutablePath();
   ASSERT_TRUE(path.has_value());
-  EXPECT_TRUE(PathRules::IsSeparator(path->front())) << *path;
+  EXPECT_TRUE(HostPath::IsSeparator(path->front())) << *path;
   EXPECT_TRUE(FileSystem::IsRegularFile(*path)) << *path;
-  EXPECT_EQ(PathRules::FileNameOf(*path), "ZELKernel_platform_tests");
+  EXPECT_EQ(HostPath::FileNameOf(*path), "ZELKernel_platform_tests");
 }
 
 }  // namespace

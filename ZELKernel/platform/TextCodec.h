@@ -1,4 +1,5 @@
-// Conversion of kernel text to UTF-16 little-endian, and the test for well-formed UTF-8.
+// Conversion of kernel text to UTF-16 little-endian, the test for well-formed UTF-8, and the
+// lower case of ASCII letters.
 #pragma once
 
 #include <string>
@@ -15,5 +16,8 @@ bool IsUtf8(std::string_view text);
 
 // The same code units as little-endian bytes, without terminator.
 std::string ToUtf16LeBytes(std::string_view text);
+
+// ASCII letters lowered; every other byte, those of multi-byte characters included, unchanged.
+std::string AsciiLower(std::string_view text);
 
 }  // namespace TextCodec

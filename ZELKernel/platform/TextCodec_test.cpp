@@ -1,4 +1,5 @@
-// Tests of kernel text to UTF-16: UTF-8 decoded, stray bytes read as Windows-1252, any locale.
+// Tests of kernel text to UTF-16 (UTF-8 decoded, stray bytes read as Windows-1252, any locale)
+// and of ASCII lowering.
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,28 @@ TEST(TextCodec, TheLittleEndianBytesOfEAcuteAreE9Then00) {
   EXPECT_EQ(TextCodec::ToUtf16LeBytes("\xE9"), std::string("\xE9\x00", 2));
   EXPECT_EQ(TextCodec::ToUtf16LeBytes("\x80"), std::string("\xAC\x20", 2));
   EXPECT_EQ(TextCodec::ToUtf16LeBytes("\xF0\x9F\x98\x80"), std::string("\x3D\xD8\x00\xDE", 4));
+}
+
+struct LowerCase {
+  std::string input;
+  std::string expected;
+};
+
+TEST(TextCodec, AsciiLowerLeavesMultiByteCharactersAlone) {
+  const std::vector<LowerCase> cases = {
+      {"MyTheme", "mytheme"},
+      {"ABCXYZ@[`{", "abcxyz@[`{"},
+      {"already lower 123", "already lower 123"},
+      // "É" is C3 89: lowering its bytes one by one would turn them into other characters.
+      {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},
+      {"\xD0\x96Z", "\xD0\x96z"},
+      {"\xF0\x9F\x98\x80Q", "\xF0\x9F\x98\x80q"},
+      {"\xC9", "\xC9"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextCodec::AsciiLower(c.input), c.expected) << "text \"" << c.input << "\"";
+  }
 }
 
 }  // namespace

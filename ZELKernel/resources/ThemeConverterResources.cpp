@@ -2,7 +2,7 @@
 #include "input/InputTheme.h"
 #include "kernel/ThemeConverter.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
 
@@ -26,10 +26,10 @@ bool CThemeConverter::CopyResources() {
     }
     ResourceKindEnum kind = ClassifyResource(*resource);
     if (kind == SkinColors || kind == Unconverted) continue;
-    std::string subFolder = kind == SkinImage ? PathRules::Child("res") + PathRules::Child("images")
-                                              : m_outputTempSubFolder;
-    std::string destination =
-        m_outputTheme->GetFolder() + subFolder + PathRules::Child(resource->GetFileName());
+    std::string subFolder =
+        kind == SkinImage ? HostPath::Join("res", "images") : m_outputTempSubFolder;
+    std::string destination = HostPath::Join(HostPath::Join(m_outputTheme->GetFolder(), subFolder),
+                                             resource->GetFileName());
     if (!FileSystem::CopyFile(resource->GetPath(), destination)) {
       m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
       return false;

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void COutputTheme::SetTitle(const std::string& title) {
   for (char c : title) {
     if (!IsDroppedFromFileName(c)) kept += c;
   }
-  m_fileBaseName = PathRules::AsciiLower(kept);
+  m_fileBaseName = TextCodec::AsciiLower(kept);
 }
 
 bool COutputTheme::DeclareScriptPath(const std::string& path) { return m_script.DeclarePath(path); }
@@ -64,7 +65,7 @@ bool COutputTheme::SetScriptValue(const std::string& path, const std::string& va
 }
 
 bool COutputTheme::WriteThemeScript() {
-  return m_script.WriteFile(GetFolder() + PathRules::Child("theme.lua"));
+  return m_script.WriteFile(HostPath::Join(GetFolder(), "theme.lua"));
 }
 
 void COutputTheme::AppendRelatedUri(const std::string& uri) {

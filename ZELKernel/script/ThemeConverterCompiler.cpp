@@ -6,7 +6,7 @@
 #include "kernel/ThemeConverter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 #include "platform/Process.h"
 #include "script/OutputTheme.h"
 
@@ -39,14 +39,14 @@ std::optional<std::string> OutputFolderOf(const COutputTheme* theme) {
 }
 
 bool ToolsAreInPlace(const std::string& folder) {
-  return FileSystem::Exists(folder + PathRules::Child(kCompilerName)) &&
-         FileSystem::Exists(folder + PathRules::Child(kCompanionName));
+  return FileSystem::Exists(HostPath::Join(folder, kCompilerName)) &&
+         FileSystem::Exists(HostPath::Join(folder, kCompanionName));
 }
 
 // A copy onto itself would empty the file, so a tool already at its place counts as copied.
 bool CopyTool(const std::string& fromFolder, const std::string& toFolder, const char* name) {
-  std::string source = fromFolder + PathRules::Child(name);
-  std::string destination = toFolder + PathRules::Child(name);
+  std::string source = HostPath::Join(fromFolder, name);
+  std::string destination = HostPath::Join(toFolder, name);
   if (FileSystem::FullPath(source) == FileSystem::FullPath(destination)) {
     return FileSystem::IsRegularFile(source);
   }
@@ -80,10 +80,10 @@ bool CThemeConverter::CompileThemeScript() {
   // folder, whose files all go into the package.
   CFile log = CFile::CreateForWrite(m_compilerLogPath);
   CCurrentFolderScope inOutputFolder(*folder);
-  std::string skinPath = *folder + PathRules::Child(m_outputTheme->GetFileBaseName() + "-skin.bar");
-  std::string scriptPath = *folder + PathRules::Child("theme.lua");
+  std::string skinPath = HostPath::Join(*folder, m_outputTheme->GetFileBaseName() + "-skin.bar");
+  std::string scriptPath = HostPath::Join(*folder, "theme.lua");
   // Each path is one argument of its own: spaces or quotes in it cannot split or extend it.
-  std::optional<int> exitCode = Process::RunAndWait(*folder + PathRules::Child(kCompilerName),
+  std::optional<int> exitCode = Process::RunAndWait(HostPath::Join(*folder, kCompilerName),
                                                     {"-o", skinPath, scriptPath}, *folder, &log);
   log.Close();
   if (!exitCode) {

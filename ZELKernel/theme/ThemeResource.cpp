@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 CThemeResource::CThemeResource(std::string path, std::string relativePath)
     : m_path(std::move(path)),
       m_relativePath(std::move(relativePath)),
-      m_fileName(PathRules::FileNameOf(m_path)) {}
+      m_fileName(HostPath::FileNameOf(m_path)) {}

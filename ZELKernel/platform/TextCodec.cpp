@@ -1,7 +1,8 @@
-// UTF-8 (with Windows-1252 for stray bytes) to UTF-16, independent of the process locale.
-#include <array>
-
+// UTF-8 (with Windows-1252 for stray bytes) to UTF-16, independent of the process locale, and
+// ASCII lowering; the same on every platform, so that both builds write the same bytes.
 #include "platform/TextCodec.h"
+
+#include <array>
 
 namespace TextCodec {
 namespace {
@@ -99,6 +100,14 @@ std::string ToUtf16LeBytes(std::string_view text) {
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   return bytes;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
 }
 
 }  // namespace TextCodec
