@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "ScopedCurrentFolder.h"
+#include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "ScopedCurrentFolder.h"
 #include "TestScripts.h"
+#include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
 namespace {

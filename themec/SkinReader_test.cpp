@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ScopedCurrentFolder.h"
 #include "Sha256.h"
 #include "SkinFormat.h"
 #include "SkinTestTrees.h"
 #include "SkinWriter.h"
+#include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
 namespace {

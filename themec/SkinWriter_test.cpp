@@ -8,10 +8,10 @@
 #include <functional>
 #include <set>
 
-#include "ScopedCurrentFolder.h"
 #include "Sha256.h"
 #include "SkinFormat.h"
 #include "SkinTestTrees.h"
+#include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
 namespace {

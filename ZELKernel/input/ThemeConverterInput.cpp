@@ -24,7 +24,7 @@ int CThemeConverter::SetInputPackage(const std::string& path) {
   if (!UnzipInputPackage()) return 0;
   m_inputTheme = std::make_unique<CInputTheme>();
   m_inputTheme->Clear();
-  m_inputTheme->SetFolder(m_nThemeFolder);
+  m_inputTheme->SetFolder(m_workTree.NTheme());
   if (m_inputTheme->Read()) return 1;
   m_error = m_inputTheme->m_error;
   m_inputTheme.reset();
@@ -32,8 +32,9 @@ int CThemeConverter::SetInputPackage(const std::string& path) {
 }
 
 bool CThemeConverter::UnzipInputPackage() {
-  bool unpacked = ClearEarlierUnpacking(m_nThemeFolder, m_inputPackagePath, m_workLock.IsHeld()) &&
-                  CArchiveExtractor(m_inputPackagePath).ExtractAll(m_nThemeFolder);
+  const std::string& folder = m_workTree.NTheme();
+  bool unpacked = ClearEarlierUnpacking(folder, m_inputPackagePath, m_workLock.IsHeld()) &&
+                  CArchiveExtractor(m_inputPackagePath).ExtractAll(folder);
   if (!unpacked) m_error.Set(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
   return unpacked;
 }

@@ -53,7 +53,7 @@ std::optional<int32_t> LeadingColorNumber(const std::string& key) {
 
 }  // namespace
 
-CThemeConverter::CThemeConverter() : m_outputTempSubFolder("temp"), m_convTagFolder("convtags") {
+CThemeConverter::CThemeConverter() {
   CreateWorkFolders();
   m_skinEntry = nullptr;
 }
@@ -62,14 +62,11 @@ CThemeConverter::~CThemeConverter() { DiscardThemes(); }
 
 bool CThemeConverter::CreateWorkFolders() {
   TempBase base = FindTempBase();
-  m_compilerLogPath = HostPath::Join(base.path, "ZEL_log.txt");
-  m_workRoot = HostPath::Join(base.path, "ZEL-Temp");
-  m_qThemeFolder = HostPath::Join(m_workRoot, "QTheme");
-  m_nThemeFolder = HostPath::Join(m_workRoot, "NTheme");
-  bool ready = base.usable && m_workLock.Acquire(m_workRoot + ".lock");
-  for (const std::string* folder : {&m_workRoot, &m_qThemeFolder, &m_nThemeFolder}) {
+  m_workTree = CWorkTree(base.path);
+  bool ready = base.usable && m_workLock.Acquire(m_workTree.LockFile());
+  for (const std::string& folder : {m_workTree.Root(), m_workTree.QTheme(), m_workTree.NTheme()}) {
     if (!ready) break;
-    ready = EnsurePrivateFolder(*folder);
+    ready = EnsurePrivateFolder(folder);
   }
   if (!ready) m_error.Set(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
   m_workFoldersReady = ready;
@@ -77,20 +74,20 @@ bool CThemeConverter::CreateWorkFolders() {
 }
 
 bool CThemeConverter::CreateOutputFolders() {
-  std::string folder = m_outputTheme ? m_outputTheme->GetFolder() : m_qThemeFolder;
-  std::string temp = HostPath::Join(folder, m_outputTempSubFolder);
-  std::string res = HostPath::Join(folder, "res");
+  const std::string& folder = m_workTree.QTheme();
+  std::string temp = m_workTree.StagingFolder();
+  std::string res = m_workTree.ResFolder();
   bool made = (FileSystem::IsFolder(folder) || FileSystem::CreateFolder(folder)) &&
               (FileSystem::IsFolder(temp) || FileSystem::CreateFolder(temp));
   if (made && FileSystem::Exists(res)) return true;
   made = made && FileSystem::CreateFolder(res) &&
-         FileSystem::CreateFolder(HostPath::Join(res, "images"));
+         FileSystem::CreateFolder(m_workTree.SkinImageFolder());
   if (!made) m_error.Set(ErrorQTempNotCreated, MessageKey::QTempNotCreated);
   return made;
 }
 
 bool CThemeConverter::RemoveWorkFolders(bool remove) {
-  if (remove) FileSystem::RemoveTree(m_workRoot);
+  if (remove) FileSystem::RemoveTree(m_workTree.Root());
   return true;
 }
 
@@ -105,8 +102,7 @@ bool CThemeConverter::LocateConvTag(const std::string& model) {
   if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return false;
   auto current = FileSystem::CurrentFolder();
   if (!current) return false;
-  m_convTagFile =
-      HostPath::Join(HostPath::Join(*current, m_convTagFolder), "convtag_" + model + ".zel");
+  m_convTagFile = CWorkTree::TagFileIn(*current, model);
   return FileSystem::Exists(m_convTagFile);
 }
 
@@ -138,9 +134,8 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   output.SetThemeKind(input.GetSetting("theme_type"));
 
   HostPath::PathParts parts = HostPath::SplitPath(m_outputFileName);
-  output.SetOutputTarget(m_qThemeFolder, parts.drive + parts.folder, parts.baseName,
+  output.SetOutputTarget(m_workTree.QTheme(), parts.drive + parts.folder, parts.baseName,
                          parts.extension);
-  std::string outputFolder = output.GetFolder();
 
   output.SetAuthor(input.GetAuthor());
   output.SetDescription(input.GetDescription());
@@ -160,11 +155,11 @@ bool CThemeConverter::ConvertTheme(bool remove) {
     return Fail();
   }
   if (!ReadConvTag() || !CreateOutputFolders()) return Fail();
-  RemovePackableLeftovers(outputFolder);
+  RemovePackableLeftovers();
 
   PlaceResourceTags();
   PlaceColorTags();
-  if (!output.WriteThemeScript()) {
+  if (!output.WriteThemeScript(m_workTree.ThemeScript())) {
     m_error = output.m_error;
     // No step names this failure; the compiler's id says that no skin can be compiled.
     if (m_error.id == ErrorNone)
@@ -172,7 +167,7 @@ bool CThemeConverter::ConvertTheme(bool remove) {
     return Fail();
   }
   if (!CopyResources() || !CompileThemeScript()) return Fail();
-  if (!AddCompiledSkin(outputFolder)) return Fail();
+  if (!AddCompiledSkin()) return Fail();
   if (!WriteContentDescriptors() || !CreatePackage()) return Fail();
   RemoveWorkFolders(remove);
   DiscardThemes();
@@ -181,7 +176,8 @@ bool CThemeConverter::ConvertTheme(bool remove) {
 
 // Whatever an earlier run left where the package is made from would be packed with this theme;
 // the compiler and its companion are kept, so that they are not copied again.
-void CThemeConverter::RemovePackableLeftovers(const std::string& outputFolder) {
+void CThemeConverter::RemovePackableLeftovers() {
+  const std::string& outputFolder = m_workTree.QTheme();
   auto leftovers = CQThemeCreator::PackedFiles(outputFolder);
   if (!leftovers) return;
   for (const std::string& name : *leftovers)
@@ -210,9 +206,8 @@ void CThemeConverter::PlaceColorTags() {
   }
 }
 
-bool CThemeConverter::AddCompiledSkin(const std::string& outputFolder) {
-  std::string skinPath =
-      HostPath::Join(outputFolder, m_outputTheme->GetFileBaseName() + "-skin.bar");
+bool CThemeConverter::AddCompiledSkin() {
+  std::string skinPath = m_workTree.CompiledSkin(m_outputTheme->GetFileBaseName());
   if (!FileSystem::Exists(skinPath)) {
     m_error.Set(ErrorResCompilationProblemLog, MessageKey::ResCompilationProblemLog);
     return false;

@@ -13,6 +13,7 @@
 #include "platform/FileLock.h"
 #include "resources/ResourceKind.h"
 #include "theme/Failure.h"
+#include "theme/WorkTree.h"
 
 class CInputTheme;
 class COutputTheme;
@@ -67,10 +68,10 @@ class CThemeConverter {
 
   ErrorTypeEnum GetErrorId() const { return m_error.id; }
   std::string GetErrorText() const { return m_error.text; }
-  std::string GetWorkRoot() const { return m_workRoot; }
-  std::string GetQThemeFolder() const { return m_qThemeFolder; }
-  std::string GetNThemeFolder() const { return m_nThemeFolder; }
-  std::string GetCompilerLogPath() const { return m_compilerLogPath; }
+  std::string GetWorkRoot() const { return m_workTree.Root(); }
+  std::string GetQThemeFolder() const { return m_workTree.QTheme(); }
+  std::string GetNThemeFolder() const { return m_workTree.NTheme(); }
+  std::string GetCompilerLogPath() const { return m_workTree.CompilerLog(); }
   std::string GetConvTagFile() const { return m_convTagFile; }
   const CConvTagTable& GetConvTags() const { return m_convTags; }
   CInputTheme* GetInputTheme() const { return m_inputTheme.get(); }
@@ -78,10 +79,10 @@ class CThemeConverter {
 
  private:
   bool Fail();
-  void RemovePackableLeftovers(const std::string& outputFolder);
+  void RemovePackableLeftovers();
   void PlaceResourceTags();
   void PlaceColorTags();
-  bool AddCompiledSkin(const std::string& outputFolder);
+  bool AddCompiledSkin();
 
   std::unique_ptr<CInputTheme> m_inputTheme;
   std::unique_ptr<COutputTheme> m_outputTheme;
@@ -89,14 +90,9 @@ class CThemeConverter {
   CQThemeCreator m_packageCreator;
   std::string m_inputPackagePath;
   std::string m_outputFileName;
-  std::string m_workRoot;
-  std::string m_qThemeFolder;
-  std::string m_nThemeFolder;
-  std::string m_compilerLogPath;
-  std::string m_outputTempSubFolder;
+  CWorkTree m_workTree;
   std::string m_convTagFile;
   ErrorPair m_error;
-  std::string m_convTagFolder;
   CConvTagTable m_convTags;
   // Held from the work folders' creation to destruction, so that runs sharing a temporary
   // folder take turns instead of spoiling each other's work tree.

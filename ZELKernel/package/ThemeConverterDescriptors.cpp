@@ -71,9 +71,8 @@ bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
 
 bool CThemeConverter::CopyResourceFile(const CThemeResource& resource, const std::string& uri,
                                        const std::string& extension) {
-  std::string source =
-      HostPath::Join(HostPath::Join(m_qThemeFolder, m_outputTempSubFolder), resource.GetFileName());
-  std::string destination = HostPath::Join(m_qThemeFolder, uri + extension);
+  std::string source = HostPath::Join(m_workTree.StagingFolder(), resource.GetFileName());
+  std::string destination = HostPath::Join(m_workTree.QTheme(), uri + extension);
   return FileSystem::CopyFile(source, destination);
 }
 

@@ -1,7 +1,6 @@
 // The converter step that zips the output theme folder into the output package.
 #include "kernel/ThemeConverter.h"
 #include "platform/FileSystem.h"
-#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 
 bool CThemeConverter::CreatePackage() {
@@ -11,7 +10,7 @@ bool CThemeConverter::CreatePackage() {
   }
   // The compiler is taken from the current folder; without it the package is not made.
   std::optional<std::string> current = FileSystem::CurrentFolder();
-  m_packageCreator.SetCompilerPath(current ? HostPath::Join(*current, "themec.exe") : "");
+  m_packageCreator.SetCompilerPath(current ? CWorkTree::CompilerIn(*current) : "");
   if (m_packageCreator.MakePackage(*m_outputTheme)) return true;
   m_error.id = m_packageCreator.GetErrorId();
   m_error.text = m_packageCreator.GetErrorText();

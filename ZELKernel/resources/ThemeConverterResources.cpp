@@ -26,10 +26,9 @@ bool CThemeConverter::CopyResources() {
     }
     ResourceKindEnum kind = ClassifyResource(*resource);
     if (kind == SkinColors || kind == Unconverted) continue;
-    std::string subFolder =
-        kind == SkinImage ? HostPath::Join("res", "images") : m_outputTempSubFolder;
-    std::string destination = HostPath::Join(HostPath::Join(m_outputTheme->GetFolder(), subFolder),
-                                             resource->GetFileName());
+    std::string folder =
+        kind == SkinImage ? m_workTree.SkinImageFolder() : m_workTree.StagingFolder();
+    std::string destination = HostPath::Join(folder, resource->GetFileName());
     if (!FileSystem::CopyFile(resource->GetPath(), destination)) {
       m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
       return false;

@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "platform/HostPath.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -64,9 +63,7 @@ bool COutputTheme::SetScriptValue(const std::string& path, const std::string& va
   return m_script.SetValue(path, value);
 }
 
-bool COutputTheme::WriteThemeScript() {
-  return m_script.WriteFile(HostPath::Join(GetFolder(), "theme.lua"));
-}
+bool COutputTheme::WriteThemeScript(const std::string& path) { return m_script.WriteFile(path); }
 
 void COutputTheme::AppendRelatedUri(const std::string& uri) {
   m_relatedUris += ',';

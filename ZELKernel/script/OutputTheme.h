@@ -27,8 +27,8 @@ class COutputTheme : public CTheme {
 
   bool DeclareScriptPath(const std::string& path);
   bool SetScriptValue(const std::string& path, const std::string& value);
-  // Writes "theme.lua" into the folder.
-  bool WriteThemeScript();
+  // Writes the theme script to the path.
+  bool WriteThemeScript(const std::string& path);
 
   void AppendRelatedUri(const std::string& uri);
   // Moves the element holding "-skin-bar" (followed by a comma or the end) to the front.

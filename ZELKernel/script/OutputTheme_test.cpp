@@ -100,10 +100,9 @@ TEST(OutputTheme, ScriptOperationsReachTheScript) {
 TEST(OutputTheme, ThemeScriptIsWrittenIntoTheFolder) {
   CTempFolder folder;
   COutputTheme theme;
-  theme.SetOutputTarget(folder.Path(), "", "p", ".zip");
   theme.DeclareScriptPath("A.C.txt");
   theme.SetScriptValue("A.C.txt", "-1");
-  ASSERT_TRUE(theme.WriteThemeScript());
+  ASSERT_TRUE(theme.WriteThemeScript(folder / "theme.lua"));
   std::string bytes = ReadFileBytes(folder / "theme.lua");
   EXPECT_NE(bytes.find("\r\nA.C = {\r\ntxt = Color.none;\r\n\r\n};\r\n\r\n"), std::string::npos);
 }
@@ -111,9 +110,8 @@ TEST(OutputTheme, ThemeScriptIsWrittenIntoTheFolder) {
 TEST(OutputTheme, ThemeScriptInAMissingFolderFails) {
   CTempFolder folder;
   COutputTheme theme;
-  theme.SetOutputTarget(folder / "missing", "", "p", ".zip");
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(theme.WriteThemeScript());
+  EXPECT_FALSE(theme.WriteThemeScript(folder / "missing/theme.lua"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find(folder / "missing/theme.lua"),
             std::string::npos);
 }

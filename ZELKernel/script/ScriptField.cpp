@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "theme/WorkTree.h"
+
 namespace {
 
 // Escapes every byte that could end or break a double-quoted Lua string literal, so that
@@ -72,7 +74,9 @@ bool CScriptField::Write(std::string& out) const {
 }
 
 std::string CScriptField::ImageText(std::string_view fileName) {
-  std::string text = "Image.from(\"./res/images/";
+  std::string text = "Image.from(\"./";
+  text += CWorkTree::kSkinImageFolder;
+  text += '/';
   AppendLuaStringBody(text, fileName);
   text += "\")";
   return text;

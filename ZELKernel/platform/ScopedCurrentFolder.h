@@ -1,4 +1,5 @@
-// Test helper: makes a folder the current folder for one scope and puts the old one back.
+// Makes a folder the current folder of the process for one scope and puts the earlier one back
+// on every way out.
 #pragma once
 
 #include <optional>
