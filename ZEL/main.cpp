@@ -11,16 +11,22 @@
 
 namespace {
 
-int FailWith(MessageKey key, long long code) {
-  PrintConsoleLine(MessageKeyText(key), LineError, code);
-  PrintConsoleLine(MessageKeyText(MessageKey::ConversionFailed), LineEnd, 24);
+// The end line after any failure, and the exit code.
+int EndFailed() {
+  const FailureRow& end = RowOf(Failure::ConversionFailed);
+  PrintConsoleLine(MessageKeyText(end.key), LineEnd, end.id);
   return 1;
+}
+
+int Fail(Failure failure) {
+  const FailureRow& row = RowOf(failure);
+  PrintConsoleLine(MessageKeyText(row.key), LineError, row.id);
+  return EndFailed();
 }
 
 int FailWithKernelError(const CZELKernel& kernel) {
   PrintConsoleLine(kernel.GetLastErrorAsString(), LineError, kernel.GetLastErrorID());
-  PrintConsoleLine(MessageKeyText(MessageKey::ConversionFailed), LineEnd, 24);
-  return 1;
+  return EndFailed();
 }
 
 // Text handling must not depend on the caller's locale settings.
@@ -29,12 +35,12 @@ bool InitialiseProcess() { return std::setlocale(LC_ALL, "C") != nullptr; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitialiseProcess()) return FailWith(MessageKey::InitializationFailed, 6);
-  if (argc < 3) return FailWith(MessageKey::FewNumberOfParameters, 4);
+  if (!InitialiseProcess()) return Fail(Failure::InitializationFailed);
+  if (argc < 3) return Fail(Failure::FewNumberOfParameters);
 
   auto kernel = std::make_unique<CZELKernel>();
   std::optional<RunOptions> options = ParseOptions(std::vector<std::string>(argv + 3, argv + argc));
-  if (!options) return FailWith(MessageKey::UnrecognizedCommandParameter, 5);
+  if (!options) return Fail(Failure::UnrecognizedCommandParameter);
 
   PrintConsoleLine(MessageKeyText(MessageKey::Started), LineInfo, 0);
   if (kernel->SetNorvekInputPkg(argv[1]) == 0) return FailWithKernelError(*kernel);

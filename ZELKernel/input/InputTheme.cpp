@@ -79,25 +79,12 @@ CInputTheme::~CInputTheme() = default;
 bool CInputTheme::Read() {
   CSpcReader reader;
   std::string path = HostPath::Join(GetFolder(), m_descriptionFileName);
-  if (!FileSystem::Exists(path)) {
-    m_error.Set(ErrorInputTheme, MessageKey::SpcFileNotFound);
-    return false;
-  }
-  if (!reader.Parse(path, *this)) {
-    m_error.Set(ErrorInputTheme, MessageKey::SpcFileReadingProblem);
-    return false;
-  }
-  if (!ReadSkinScheme()) {
-    m_error.id = ErrorInputTheme;
-    return false;
-  }
-  return true;
+  if (!FileSystem::Exists(path)) return Fail(Failure::SpcFileNotFound);
+  if (!reader.Parse(path, *this)) return Fail(Failure::SpcFileReadingProblem);
+  return ReadSkinScheme();
 }
 
-bool CInputTheme::Write() {
-  m_error.SetText(MessageKey::FunctionNotImplemented);
-  return false;
-}
+bool CInputTheme::Write() { return Fail(Failure::FunctionNotImplemented); }
 
 void CInputTheme::Clear() {
   m_skinScheme.Clear();
@@ -134,15 +121,9 @@ bool CInputTheme::ReadSkinScheme() {
     const CThemeResource* resource = GetResource(index);
     if (HostPath::ExtensionOf(resource->GetPath()) == kSkinSchemeExtension) scheme = resource;
   }
-  if (scheme == nullptr) {
-    m_error.SetText(MessageKey::SkinSchemeFileNotFound);
-    return false;
-  }
+  if (scheme == nullptr) return Fail(Failure::SkinSchemeFileNotFound);
   auto text = BoundedFile::ReadAll(scheme->GetPath(), kMaxSkinSchemeBytes);
-  if (!text) {
-    m_error.SetText(MessageKey::SkinSchemeFileReadingProblem);
-    return false;
-  }
+  if (!text) return Fail(Failure::SkinSchemeFileReadingProblem);
   ReadColorLines(*text);
   return true;
 }

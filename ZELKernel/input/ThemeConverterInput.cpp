@@ -35,6 +35,5 @@ bool CThemeConverter::UnzipInputPackage() {
   const std::string& folder = m_workTree.NTheme();
   bool unpacked = ClearEarlierUnpacking(folder, m_inputPackagePath, m_workLock.IsHeld()) &&
                   CArchiveExtractor(m_inputPackagePath).ExtractAll(folder);
-  if (!unpacked) m_error.Set(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
-  return unpacked;
+  return unpacked || Fail(Failure::NdtNotUnzipped);
 }

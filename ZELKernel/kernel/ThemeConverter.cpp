@@ -68,9 +68,8 @@ bool CThemeConverter::CreateWorkFolders() {
     if (!ready) break;
     ready = EnsurePrivateFolder(folder);
   }
-  if (!ready) m_error.Set(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
   m_workFoldersReady = ready;
-  return ready;
+  return ready || Fail(Failure::NTempNotCreated);
 }
 
 bool CThemeConverter::CreateOutputFolders() {
@@ -82,8 +81,7 @@ bool CThemeConverter::CreateOutputFolders() {
   if (made && FileSystem::Exists(res)) return true;
   made = made && FileSystem::CreateFolder(res) &&
          FileSystem::CreateFolder(m_workTree.SkinImageFolder());
-  if (!made) m_error.Set(ErrorQTempNotCreated, MessageKey::QTempNotCreated);
-  return made;
+  return made || Fail(Failure::QTempNotCreated);
 }
 
 bool CThemeConverter::RemoveWorkFolders(bool remove) {
@@ -107,9 +105,7 @@ bool CThemeConverter::LocateConvTag(const std::string& model) {
 }
 
 bool CThemeConverter::ReadConvTag() {
-  if (m_convTags.ReadFile(m_convTagFile)) return true;
-  m_error.Set(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed);
-  return false;
+  return m_convTags.ReadFile(m_convTagFile) || Fail(Failure::ConvtagReadingFailed);
 }
 
 int32_t CThemeConverter::CountConvTags(const std::string& key) const {
@@ -118,16 +114,18 @@ int32_t CThemeConverter::CountConvTags(const std::string& key) const {
 
 std::string CThemeConverter::NextConvTag(const std::string& key) { return m_convTags.NextTag(key); }
 
-bool CThemeConverter::Fail() {
-  DiscardThemes();
+bool CThemeConverter::Fail(Failure failure) {
+  m_error.Set(failure);
   return false;
 }
 
 bool CThemeConverter::ConvertTheme(bool remove) {
-  if (!m_inputTheme) {
-    m_error.Set(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist);
-    return Fail();
-  }
+  // Both themes are discarded when the run ends, whatever its result.
+  struct DiscardAtEnd {
+    CThemeConverter& converter;
+    ~DiscardAtEnd() { converter.DiscardThemes(); }
+  } discardAtEnd{*this};
+  if (!m_inputTheme) return Fail(Failure::NdtFileNotExist);
   m_outputTheme = std::make_unique<COutputTheme>();
   COutputTheme& output = *m_outputTheme;
   const CInputTheme& input = *m_inputTheme;
@@ -150,27 +148,22 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   output.SetWatermark(input.GetWatermark());
   output.SetModel(input.GetModel());
 
-  if (!LocateConvTag(output.GetModel())) {
-    m_error.Set(ErrorConvtagDoesNotExist, MessageKey::ConvtagDoesNotExist);
-    return Fail();
-  }
-  if (!ReadConvTag() || !CreateOutputFolders()) return Fail();
+  if (!LocateConvTag(output.GetModel())) return Fail(Failure::ConvtagDoesNotExist);
+  if (!ReadConvTag() || !CreateOutputFolders()) return false;
   RemovePackableLeftovers();
 
   PlaceResourceTags();
   PlaceColorTags();
   if (!output.WriteThemeScript(m_workTree.ThemeScript())) {
-    m_error = output.m_error;
     // No step names this failure; the compiler's id says that no skin can be compiled.
-    if (m_error.id == ErrorNone)
-      m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
-    return Fail();
+    if (output.m_error.id == ErrorNone) return Fail(Failure::ResCompilationProblem);
+    m_error = output.m_error;
+    return false;
   }
-  if (!CopyResources() || !CompileThemeScript()) return Fail();
-  if (!AddCompiledSkin()) return Fail();
-  if (!WriteContentDescriptors() || !CreatePackage()) return Fail();
+  if (!CopyResources() || !CompileThemeScript()) return false;
+  if (!AddCompiledSkin()) return false;
+  if (!WriteContentDescriptors() || !CreatePackage()) return false;
   RemoveWorkFolders(remove);
-  DiscardThemes();
   return true;
 }
 
@@ -208,10 +201,7 @@ void CThemeConverter::PlaceColorTags() {
 
 bool CThemeConverter::AddCompiledSkin() {
   std::string skinPath = m_workTree.CompiledSkin(m_outputTheme->GetFileBaseName());
-  if (!FileSystem::Exists(skinPath)) {
-    m_error.Set(ErrorResCompilationProblemLog, MessageKey::ResCompilationProblemLog);
-    return false;
-  }
+  if (!FileSystem::Exists(skinPath)) return Fail(Failure::ResCompilationProblemLog);
   m_skinEntry = m_outputTheme->AddResource(skinPath);
   m_skinEntry->SetKind(CompiledSkin);
   return true;

@@ -68,6 +68,7 @@ class CThemeConverter {
 
   ErrorTypeEnum GetErrorId() const { return m_error.id; }
   std::string GetErrorText() const { return m_error.text; }
+  const ErrorPair& GetError() const { return m_error; }
   std::string GetWorkRoot() const { return m_workTree.Root(); }
   std::string GetQThemeFolder() const { return m_workTree.QTheme(); }
   std::string GetNThemeFolder() const { return m_workTree.NTheme(); }
@@ -78,7 +79,8 @@ class CThemeConverter {
   COutputTheme* GetOutputTheme() const { return m_outputTheme.get(); }
 
  private:
-  bool Fail();
+  // Records the failure as the converter's last one; false, for the step to return.
+  bool Fail(Failure failure);
   void RemovePackableLeftovers();
   void PlaceResourceTags();
   void PlaceColorTags();

@@ -24,8 +24,14 @@ class ZEL_EXPORT CZELKernel {
   std::string GetLastErrorAsString() const;
 
  private:
-  std::string m_lastErrorText;
-  ErrorTypeEnum m_lastErrorId = ErrorNone;
+  // Records the failure as the last one; false, for the call to return. Inline, and so not
+  // exported: the library's interface stays what it was.
+  bool Fail(Failure failure) {
+    m_lastError.Set(failure);
+    return false;
+  }
+
+  ErrorPair m_lastError;
   CThemeConverter m_converter;
   bool m_inputReady = false;
 };

@@ -25,49 +25,38 @@ std::string ComposePath(const std::string& folder, const std::string& name,
 
 CQThemeCreator::~CQThemeCreator() = default;
 
+bool CQThemeCreator::Fail(Failure failure) {
+  m_error.Set(failure);
+  return false;
+}
+
 bool CQThemeCreator::MakePackage(COutputTheme& theme) {
   m_theme = &theme;
   m_packageName = theme.GetPackageName();
-  if (!FileSystem::Exists(m_compilerPath)) {
-    m_error.Set(ErrorCompilerOrPathInvalid, MessageKey::CompilerOrPathInvalid);
-    return false;
-  }
+  if (!FileSystem::Exists(m_compilerPath)) return Fail(Failure::CompilerOrPathInvalid);
   if (!ZipThemeFolder()) return false;
   std::string packagePath = theme.GetPackageFolder() + m_packageName + theme.GetPackageExtension();
-  if (!FileSystem::Exists(packagePath)) {
-    m_error.Set(ErrorPackageNotCreated, MessageKey::PackageNotCreated);
-    return false;
-  }
+  if (!FileSystem::Exists(packagePath)) return Fail(Failure::PackageNotCreated);
   return true;
 }
 
 bool CQThemeCreator::ZipThemeFolder() {
-  if (m_theme == nullptr) {
-    m_error.Set(ErrorZipProblem, MessageKey::ZipProblem);
-    return false;
-  }
+  if (m_theme == nullptr) return Fail(Failure::ZipProblem);
   std::string folder = m_theme->GetFolder();
   std::optional<std::vector<std::string>> files = PackedFiles(folder);
   // An unreadable folder would otherwise give an empty package that looks complete.
-  if (!files) {
-    m_error.Set(ErrorFileNotAddedToZip, MessageKey::FileNotAddedToZip);
-    return false;
-  }
+  if (!files) return Fail(Failure::FileNotAddedToZip);
   std::string packagePath =
       ComposePath(m_theme->GetPackageFolder(), m_packageName, m_theme->GetPackageExtension());
   CArchiveWriter writer;
-  bool result = writer.Open(packagePath, folder, false);
-  if (!result) m_error.Set(ErrorZipProblem, MessageKey::ZipProblem);
+  // A failure to open or to add is recorded and the step goes on to close the archive in every
+  // case, so that the entries written so far stay readable; a failure to close replaces it.
+  bool result = writer.Open(packagePath, folder, false) || Fail(Failure::ZipProblem);
   for (const std::string& name : *files) {
     if (!result) break;
-    result = writer.AddFile(name, false);
-    if (!result) m_error.Set(ErrorFileNotAddedToZip, MessageKey::FileNotAddedToZip);
+    result = writer.AddFile(name, false) || Fail(Failure::FileNotAddedToZip);
   }
-  // Closed in every case, so that the entries written so far stay readable.
-  if (!writer.Close()) {
-    m_error.Set(ErrorZipClosingProblem, MessageKey::ZipArchiveClosingProblem);
-    result = false;
-  }
+  if (!writer.Close()) result = Fail(Failure::ZipClosingProblem);
   return result;
 }
 

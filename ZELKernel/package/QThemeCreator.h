@@ -24,12 +24,16 @@ class CQThemeCreator {
 
   ErrorTypeEnum GetErrorId() const { return m_error.id; }
   std::string GetErrorText() const { return m_error.text; }
+  const ErrorPair& GetError() const { return m_error; }
 
   // The names of the regular files directly in the folder, except the excluded extensions,
   // in listing order; none when the folder cannot be listed.
   static std::optional<std::vector<std::string>> PackedFiles(const std::string& folder);
 
  private:
+  // Records the failure as the creator's last one; false, for the step to return.
+  bool Fail(Failure failure);
+
   COutputTheme* m_theme = nullptr;
   std::string m_packageName;
   std::string m_compilerPath;

@@ -33,16 +33,10 @@ void AddResourceElements(CContentDescriptor& descriptor, const ResourceDescripto
 }  // namespace
 
 bool CThemeConverter::WriteContentDescriptors() {
-  if (!m_outputTheme) {
-    m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
-    return false;
-  }
+  if (!m_outputTheme) return Fail(Failure::PointerToResourceIsNull);
   for (int32_t index = 0; index < m_outputTheme->m_resourceCount; ++index) {
     const CThemeResource* resource = m_outputTheme->GetResource(index);
-    if (resource == nullptr) {
-      m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
-      return false;
-    }
+    if (resource == nullptr) return Fail(Failure::PointerToResourceIsNull);
     if (!GetsDescriptor(resource->GetKind())) continue;
     if (!WriteResourceDescriptor(*resource)) return false;
   }
@@ -56,16 +50,12 @@ bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
                        theme.GetTitle(), theme.GetFileBaseName());
   // The compiled skin is not staged; it stays in the theme folder under its own name.
   bool copied = CopyResourceFile(resource, values.uri, values.extension);
-  if (!copied && resource.GetKind() != CompiledSkin) {
-    m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
-  }
+  // Recorded, and the step goes on: the descriptor is still written and the run still packs.
+  if (!copied && resource.GetKind() != CompiledSkin) m_error.Set(Failure::ResourceNotCopied);
   CContentDescriptor descriptor(values.uri, "");
   if (!values.uri.empty()) m_outputTheme->AppendRelatedUri(values.uri);
   AddResourceElements(descriptor, values, theme.GetUrl());
-  if (!descriptor.WriteFile(theme.GetFolder())) {
-    m_error.Set(ErrorResourceCdfNotCreated, MessageKey::CdfCouldNotBeCreated);
-    return false;
-  }
+  if (!descriptor.WriteFile(theme.GetFolder())) return Fail(Failure::ResourceCdfNotCreated);
   return true;
 }
 
@@ -93,9 +83,6 @@ bool CThemeConverter::WriteThemeDescriptor() {
   theme.MoveSkinUriFirst();
   attributes->AddChild("content-related-uris", theme.GetRelatedUris());
   attributes->AddChild("content-browsable", values.browsable);
-  if (!descriptor.WriteFile(theme.GetFolder())) {
-    m_error.Set(ErrorThemeCdfNotCreated, MessageKey::CdfCouldNotBeCreated);
-    return false;
-  }
+  if (!descriptor.WriteFile(theme.GetFolder())) return Fail(Failure::ThemeCdfNotCreated);
   return true;
 }

@@ -4,15 +4,11 @@
 #include "script/OutputTheme.h"
 
 bool CThemeConverter::CreatePackage() {
-  if (!m_outputTheme) {
-    m_error.Set(ErrorPackageNotCreated, MessageKey::PackageNotCreated);
-    return false;
-  }
+  if (!m_outputTheme) return Fail(Failure::PackageNotCreated);
   // The compiler is taken from the current folder; without it the package is not made.
   std::optional<std::string> current = FileSystem::CurrentFolder();
   m_packageCreator.SetCompilerPath(current ? CWorkTree::CompilerIn(*current) : "");
   if (m_packageCreator.MakePackage(*m_outputTheme)) return true;
-  m_error.id = m_packageCreator.GetErrorId();
-  m_error.text = m_packageCreator.GetErrorText();
+  m_error = m_packageCreator.GetError();
   return false;
 }

@@ -13,26 +13,18 @@ ResourceKindEnum CThemeConverter::ClassifyResource(const CThemeResource& resourc
 }
 
 bool CThemeConverter::CopyResources() {
-  if (!m_inputTheme || !m_outputTheme) {
-    m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
-    return false;
-  }
+  if (!m_inputTheme || !m_outputTheme) return Fail(Failure::PointerToResourceIsNull);
   const int32_t count = m_inputTheme->m_resourceCount;
   for (int32_t i = 0; i < count; ++i) {
     const CThemeResource* resource = m_inputTheme->GetResource(i);
-    if (resource == nullptr) {
-      m_error.Set(ErrorPointerToResourceIsNull, MessageKey::PointerToResourceIsNull);
-      return false;
-    }
+    if (resource == nullptr) return Fail(Failure::PointerToResourceIsNull);
     ResourceKindEnum kind = ClassifyResource(*resource);
     if (kind == SkinColors || kind == Unconverted) continue;
     std::string folder =
         kind == SkinImage ? m_workTree.SkinImageFolder() : m_workTree.StagingFolder();
     std::string destination = HostPath::Join(folder, resource->GetFileName());
-    if (!FileSystem::CopyFile(resource->GetPath(), destination)) {
-      m_error.Set(ErrorResourceNotCopied, MessageKey::ResourceNotCopied);
-      return false;
-    }
+    if (!FileSystem::CopyFile(resource->GetPath(), destination))
+      return Fail(Failure::ResourceNotCopied);
     m_outputTheme->AddResource(destination)->SetKind(kind);
   }
   return true;

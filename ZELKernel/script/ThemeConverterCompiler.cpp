@@ -31,8 +31,7 @@ bool CThemeConverter::CopyCompilerTools() {
       (FileSystem::IsFolder(tree->QTheme()) || FileSystem::CreateFolderPath(tree->QTheme())) &&
       CopyTool(CWorkTree::CompilerIn(*toolFolder), CWorkTree::CompilerIn(tree->QTheme())) &&
       CopyTool(CWorkTree::CompanionIn(*toolFolder), CWorkTree::CompanionIn(tree->QTheme()));
-  if (!copied) m_error.Set(ErrorBarConverterError, MessageKey::BarConverterError);
-  return copied;
+  return copied || Fail(Failure::BarConverterError);
 }
 
 bool CThemeConverter::CompileThemeScript() {
@@ -40,10 +39,7 @@ bool CThemeConverter::CompileThemeScript() {
   // a relative one would no longer lead to the compiler, and its paths must not read like
   // options.
   std::optional<CWorkTree> tree = m_workTree.Absolute();
-  if (!tree || !m_outputTheme) {
-    m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
-    return false;
-  }
+  if (!tree || !m_outputTheme) return Fail(Failure::ResCompilationProblem);
   const std::string& folder = tree->QTheme();
   bool toolsInPlace = FileSystem::Exists(CWorkTree::CompilerIn(folder)) &&
                       FileSystem::Exists(CWorkTree::CompanionIn(folder));
@@ -59,9 +55,6 @@ bool CThemeConverter::CompileThemeScript() {
   std::optional<int> exitCode =
       Process::RunAndWait(tree->Compiler(), {"-o", skinPath, tree->ThemeScript()}, folder, &log);
   log.Close();
-  if (!exitCode) {
-    m_error.Set(ErrorResCompilationProblem, MessageKey::ResCompilationProblem);
-    return false;
-  }
+  if (!exitCode) return Fail(Failure::ResCompilationProblem);
   return true;
 }

@@ -1,7 +1,9 @@
-// The error ids of the kernel and every message key, in one table.
+// The failures of the system: their ids, their message keys and the one table that pairs them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,12 @@ enum ErrorTypeEnum : int32_t {
   ErrorCompilerOrPathInvalid = 22,
   ErrorPackageNotCreated = 23,
   ErrorConvtagDoesNotExist = 24,
+  // The codes of the console program's own error lines, and that of its end line after a
+  // failure, which shares its value with the id above.
+  ErrorFewNumberOfParameters = 4,
+  ErrorUnrecognizedCommandParameter = 5,
+  ErrorInitializationFailed = 6,
+  ErrorConversionFailed = 24,
 };
 
 enum class MessageKey {
@@ -95,14 +103,103 @@ constexpr std::string_view MessageKeyText(MessageKey key) {
   return "";
 }
 
-// The id and message key of an object's last failure.
-struct ErrorPair {
-  ErrorTypeEnum id = ErrorNone;
-  std::string text;
+// Every way a conversion fails, in the kernel and in the console program: one row each of
+// kFailureTable, which gives its id and message key.
+enum class Failure {
+  NdtFileNotExist,
+  NTempNotCreated,
+  ResCompilationProblemLog,
+  QTempNotCreated,
+  PointerToResourceIsNull,
+  BarConverterError,
+  ConvtagReadingFailed,
+  NdtNotUnzipped,
+  ResourceNotCopied,
+  ThemeCdfNotCreated,
+  ResourceCdfNotCreated,
+  ResCompilationProblem,
+  SpcFileNotFound,
+  SpcFileReadingProblem,
+  SkinSchemeFileNotFound,
+  SkinSchemeFileReadingProblem,
+  FileNotAddedToZip,
+  ZipProblem,
+  ZipClosingProblem,
+  CompilerOrPathInvalid,
+  PackageNotCreated,
+  ConvtagDoesNotExist,
+  // The key alone, recorded by an operation that is never called.
+  FunctionNotImplemented,
+  // The console program's own, and the code of its end line after any failure.
+  FewNumberOfParameters,
+  UnrecognizedCommandParameter,
+  InitializationFailed,
+  ConversionFailed,
+};
 
-  void Set(ErrorTypeEnum newId, MessageKey key) {
-    id = newId;
-    text = std::string(MessageKeyText(key));
+struct FailureRow {
+  Failure failure;
+  ErrorTypeEnum id;
+  MessageKey key;
+};
+
+inline constexpr FailureRow kFailureTable[] = {
+    {Failure::NdtFileNotExist, ErrorNdtFileNotExist, MessageKey::NdtFileNotExist},
+    {Failure::NTempNotCreated, ErrorNTempNotCreated, MessageKey::NTempNotCreated},
+    {Failure::ResCompilationProblemLog, ErrorResCompilationProblemLog,
+     MessageKey::ResCompilationProblemLog},
+    {Failure::QTempNotCreated, ErrorQTempNotCreated, MessageKey::QTempNotCreated},
+    {Failure::PointerToResourceIsNull, ErrorPointerToResourceIsNull,
+     MessageKey::PointerToResourceIsNull},
+    {Failure::BarConverterError, ErrorBarConverterError, MessageKey::BarConverterError},
+    {Failure::ConvtagReadingFailed, ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed},
+    {Failure::NdtNotUnzipped, ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped},
+    {Failure::ResourceNotCopied, ErrorResourceNotCopied, MessageKey::ResourceNotCopied},
+    {Failure::ThemeCdfNotCreated, ErrorThemeCdfNotCreated, MessageKey::CdfCouldNotBeCreated},
+    {Failure::ResourceCdfNotCreated, ErrorResourceCdfNotCreated, MessageKey::CdfCouldNotBeCreated},
+    {Failure::ResCompilationProblem, ErrorResCompilationProblem, MessageKey::ResCompilationProblem},
+    {Failure::SpcFileNotFound, ErrorInputTheme, MessageKey::SpcFileNotFound},
+    {Failure::SpcFileReadingProblem, ErrorInputTheme, MessageKey::SpcFileReadingProblem},
+    {Failure::SkinSchemeFileNotFound, ErrorInputTheme, MessageKey::SkinSchemeFileNotFound},
+    {Failure::SkinSchemeFileReadingProblem, ErrorInputTheme,
+     MessageKey::SkinSchemeFileReadingProblem},
+    {Failure::FileNotAddedToZip, ErrorFileNotAddedToZip, MessageKey::FileNotAddedToZip},
+    {Failure::ZipProblem, ErrorZipProblem, MessageKey::ZipProblem},
+    {Failure::ZipClosingProblem, ErrorZipClosingProblem, MessageKey::ZipArchiveClosingProblem},
+    {Failure::CompilerOrPathInvalid, ErrorCompilerOrPathInvalid, MessageKey::CompilerOrPathInvalid},
+    {Failure::PackageNotCreated, ErrorPackageNotCreated, MessageKey::PackageNotCreated},
+    {Failure::ConvtagDoesNotExist, ErrorConvtagDoesNotExist, MessageKey::ConvtagDoesNotExist},
+    {Failure::FunctionNotImplemented, ErrorNone, MessageKey::FunctionNotImplemented},
+    {Failure::FewNumberOfParameters, ErrorFewNumberOfParameters, MessageKey::FewNumberOfParameters},
+    {Failure::UnrecognizedCommandParameter, ErrorUnrecognizedCommandParameter,
+     MessageKey::UnrecognizedCommandParameter},
+    {Failure::InitializationFailed, ErrorInitializationFailed, MessageKey::InitializationFailed},
+    {Failure::ConversionFailed, ErrorConversionFailed, MessageKey::ConversionFailed},
+};
+
+// The row of a failure.
+constexpr const FailureRow& RowOf(Failure failure) {
+  return kFailureTable[static_cast<size_t>(failure)];
+}
+
+// The rows stand in the order of the failures, so that RowOf is an index.
+constexpr bool TableIsInOrder() {
+  for (size_t i = 0; i < std::size(kFailureTable); ++i) {
+    if (static_cast<size_t>(kFailureTable[i].failure) != i) return false;
   }
-  void SetText(MessageKey key) { text = std::string(MessageKeyText(key)); }
+  return std::size(kFailureTable) == static_cast<size_t>(Failure::ConversionFailed) + 1;
+}
+static_assert(TableIsInOrder(), "one row per failure, in the order of the failures");
+
+// The id and message key of an object's last failure; set from one row and copied whole.
+struct ErrorPair {
+  std::string text;
+  ErrorTypeEnum id = ErrorNone;
+
+  // A row without an id gives the key alone and leaves the id as it was.
+  void Set(Failure failure) {
+    const FailureRow& row = RowOf(failure);
+    if (row.id != ErrorNone) id = row.id;
+    text = std::string(MessageKeyText(row.key));
+  }
 };

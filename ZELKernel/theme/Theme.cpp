@@ -3,6 +3,11 @@
 
 CTheme::~CTheme() { Clear(); }
 
+bool CTheme::Fail(Failure failure) {
+  m_error.Set(failure);
+  return false;
+}
+
 void CTheme::SetOutputTarget(const std::string& folder, const std::string& packageFolder,
                              const std::string& packageName, const std::string& packageExtension) {
   m_folder = folder;

@@ -63,6 +63,10 @@ class CTheme {
   int32_t m_resourceCount = 0;
   ErrorPair m_error;
 
+ protected:
+  // Records the failure as the theme's last one; false, for the operation to return.
+  bool Fail(Failure failure);
+
  private:
   std::string m_folder;
   std::string m_packageFolder;
