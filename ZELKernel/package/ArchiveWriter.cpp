@@ -1,11 +1,12 @@
-// Writes a zip archive through minizip: entries deflated from files, named relative to a base
-// folder.
+// Writes a zip archive through minizip: entries deflated from files by the entry deflater,
+// named relative to a base folder.
 #include "package/ArchiveWriter.h"
 
 #include <zip.h>
 
 #include <cstring>
 
+#include "package/EntryDeflater.h"
 #include "platform/EntryName.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -13,11 +14,6 @@
 #include "platform/TextCodec.h"
 
 namespace {
-
-// One buffer carries every file of the archive; a file is never held in memory whole. 64 KiB
-// rather than 2 KiB packed 64 MiB with a 32nd of the reads and 0.3% fewer instructions; the
-// deflated bytes are the same.
-constexpr size_t kCopyBufferSize = 64 * 1024;
 
 // The base folder is a path of this platform, taken as it is: a '\' in a POSIX folder name is
 // part of that name, and turning it into a separator would read the files of another folder.
@@ -82,7 +78,7 @@ bool CArchiveWriter::Open(std::string_view path, std::optional<std::string_view>
       zipOpen(fullPath->c_str(), appending ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
   if (m_archive == nullptr) return false;
   m_baseFolder = BaseFolderFor(*fullPath, baseFolder);
-  m_buffer.resize(kCopyBufferSize);
+  if (!m_deflater) m_deflater = std::make_unique<CEntryDeflater>();
   return true;
 }
 
@@ -100,20 +96,28 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   if (!file.IsOpen()) return false;
 
   zip_fileinfo facts = EntryFacts(filePath);
-  // The defaults of zipOpenNewFileInZip, with the name's encoding flag.
+  // The entry is begun raw: the deflater supplies the deflated bytes, the CRC-32 and the size.
+  // Its header says deflate at the default level, which is what the bytes are, and carries the
+  // name's encoding flag.
   bool begun = zipOpenNewFileInZip4(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
-                                    nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, /*raw=*/0,
+                                    nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, /*raw=*/1,
                                     -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                     /*password=*/nullptr, /*crcForCrypting=*/0,
                                     /*versionMadeBy=*/0, NameEncodingFlag(*entryName)) == ZIP_OK;
-  bool copied = false;
+  std::optional<CEntryDeflater::Entry> entry;
   if (begun) {
     ++m_entryCount;
-    copied = CopyIntoEntry(file);
+    entry = m_deflater->Deflate(file, [this](const unsigned char* bytes, size_t size) {
+      return zipWriteInFileInZip(m_archive, bytes, static_cast<unsigned>(size)) == ZIP_OK;
+    });
+    if (entry) m_byteCount += static_cast<uint32_t>(entry->size);
   }
-  // Closing the entry finishes its CRC and sizes; an entry that fails there is not complete.
-  bool closed = zipCloseFileInZip(m_archive) == ZIP_OK;
-  return begun && copied && closed;
+  // Closing the entry writes its CRC and sizes. After a read error the entry holds the bytes
+  // read before it and stays readable, but the file was not added.
+  uint32_t crc = entry ? entry->crc32 : 0;
+  uLong size = entry ? static_cast<uLong>(entry->size) : 0;
+  bool closed = zipCloseFileInZipRaw(m_archive, size, crc) == ZIP_OK;
+  return begun && entry && !entry->readFailed && closed;
 }
 
 bool CArchiveWriter::Close() {
@@ -137,17 +141,4 @@ std::optional<std::string> CArchiveWriter::EntryNameOf(std::string_view name, bo
   // Such a name is no name below the base folder.
   if (entry.starts_with(EntryName::kSeparator)) return std::nullopt;
   return entry;
-}
-
-bool CArchiveWriter::CopyIntoEntry(CFile& file) {
-  for (;;) {
-    long got = file.Read(m_buffer.data(), m_buffer.size());
-    // A read error would leave a shortened entry that looks complete.
-    if (got < 0) return false;
-    if (got == 0) return true;
-    m_byteCount += static_cast<uint32_t>(got);
-    if (zipWriteInFileInZip(m_archive, m_buffer.data(), static_cast<unsigned>(got)) != ZIP_OK) {
-      return false;
-    }
-  }
 }

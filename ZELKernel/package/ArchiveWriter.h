@@ -1,14 +1,14 @@
-// Writes a zip archive through minizip: entries deflated from files, named relative to a base
-// folder.
+// Writes a zip archive through minizip: entries deflated from files by the entry deflater,
+// named relative to a base folder.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-class CFile;
+#include "package/EntryDeflater.h"
 
 class CArchiveWriter {
  public:
@@ -38,11 +38,10 @@ class CArchiveWriter {
 
  private:
   std::optional<std::string> EntryNameOf(std::string_view name, bool flatten) const;
-  bool CopyIntoEntry(CFile& file);
 
   void* m_archive = nullptr;  // minizip's zipFile
   std::string m_baseFolder;
   uint32_t m_entryCount = 0;
   uint32_t m_byteCount = 0;
-  std::vector<char> m_buffer;
+  std::unique_ptr<CEntryDeflater> m_deflater;  // kept for the next archive: its buffers are large
 };

@@ -1,0 +1,258 @@
+// Deflates the bytes of one file for a zip entry with the fastest engine the build has.
+#include "package/EntryDeflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "platform/File.h"
+
+#if ZEL_FAST_DEFLATE
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+#endif
+
+namespace {
+
+// Deflated output is handed on in pieces of this size, and files above the whole-file limit
+// are read in pieces of it.
+constexpr size_t kPieceBytes = 256 * 1024;
+
+uint32_t Crc32(uint32_t crc, const unsigned char* bytes, size_t size) {
+#if ZEL_FAST_DEFLATE
+  return crc32_gzip_refl(crc, bytes, size);
+#else
+  return static_cast<uint32_t>(::crc32_z(crc, bytes, size));
+#endif
+}
+
+// zlib's deflate as minizip sets it up: raw, the default level, a 32 KiB window.
+class CZlibStream {
+ public:
+  ~CZlibStream() {
+    if (m_ready) deflateEnd(&m_stream);
+  }
+
+  bool Begin() {
+    if (m_ready) return deflateReset(&m_stream) == Z_OK;
+    m_stream = z_stream{};
+    m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                           Z_DEFAULT_STRATEGY) == Z_OK;
+    return m_ready;
+  }
+
+  bool Feed(const unsigned char* bytes, size_t size, bool last, unsigned char* out,
+            const CEntryDeflater::Sink& sink) {
+    m_stream.next_in = const_cast<unsigned char*>(bytes);
+    m_stream.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      m_stream.next_out = out;
+      m_stream.avail_out = static_cast<uInt>(kPieceBytes);
+      int status = deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) return false;
+      size_t made = kPieceBytes - m_stream.avail_out;
+      if (made > 0 && !sink(out, made)) return false;
+      bool more = last ? status != Z_STREAM_END : m_stream.avail_out == 0;
+      if (!more && m_stream.avail_in == 0) return true;
+    }
+  }
+
+ private:
+  z_stream m_stream{};
+  bool m_ready = false;
+};
+
+#if ZEL_FAST_DEFLATE
+
+// ISA-L's fastest level: as small as zlib on data that does not compress, many times faster.
+class CIsalStream {
+ public:
+  CIsalStream() : m_levelBuffer(std::make_unique_for_overwrite<unsigned char[]>(kLevelBytes)) {}
+
+  void Begin() {
+    isal_deflate_init(&m_stream);
+    m_stream.level = 1;
+    m_stream.level_buf = m_levelBuffer.get();
+    m_stream.level_buf_size = kLevelBytes;
+    m_stream.flush = NO_FLUSH;
+  }
+
+  bool Feed(const unsigned char* bytes, size_t size, bool last, unsigned char* out,
+            const CEntryDeflater::Sink& sink) {
+    m_stream.next_in = const_cast<unsigned char*>(bytes);
+    m_stream.avail_in = static_cast<uint32_t>(size);
+    m_stream.end_of_stream = last ? 1 : 0;
+    for (;;) {
+      m_stream.next_out = out;
+      m_stream.avail_out = static_cast<uint32_t>(kPieceBytes);
+      if (isal_deflate(&m_stream) != COMP_OK) return false;
+      size_t made = kPieceBytes - m_stream.avail_out;
+      if (made > 0 && !sink(out, made)) return false;
+      bool more = last ? m_stream.internal_state.state != ZSTATE_END : m_stream.avail_out == 0;
+      if (!more && m_stream.avail_in == 0) return true;
+    }
+  }
+
+  // Deflates the bytes as one complete stream into out; the size made, or none when it does
+  // not fit.
+  std::optional<size_t> DeflateAll(const unsigned char* bytes, size_t size, unsigned char* out,
+                                   size_t room) {
+    isal_zstream probe;
+    isal_deflate_stateless_init(&probe);
+    probe.level = 1;
+    probe.level_buf = m_levelBuffer.get();
+    probe.level_buf_size = kLevelBytes;
+    probe.flush = NO_FLUSH;
+    probe.end_of_stream = 1;
+    probe.next_in = const_cast<unsigned char*>(bytes);
+    probe.avail_in = static_cast<uint32_t>(size);
+    probe.next_out = out;
+    probe.avail_out = static_cast<uint32_t>(room);
+    if (isal_deflate_stateless(&probe) != COMP_OK) return std::nullopt;
+    return probe.total_out;
+  }
+
+ private:
+  static constexpr uint32_t kLevelBytes = ISAL_DEF_LVL1_DEFAULT;
+  isal_zstream m_stream{};
+  std::unique_ptr<unsigned char[]> m_levelBuffer;
+};
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+#endif
+
+}  // namespace
+
+struct CEntryDeflater::Engines {
+  CZlibStream zlib;
+  std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
+#if ZEL_FAST_DEFLATE
+  CIsalStream isal;
+  // The sample deflated as one stream: the whole entry when the sample is the whole file.
+  std::unique_ptr<unsigned char[]> sample;
+  size_t sampleRoom = 0;
+  std::optional<size_t> sampleMade;
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  std::unique_ptr<unsigned char[]> whole;
+  size_t wholeRoom = 0;
+#endif
+};
+
+CEntryDeflater::CEntryDeflater() : CEntryDeflater(Limits{}) {}
+
+CEntryDeflater::CEntryDeflater(Limits limits)
+    : m_limits(limits),
+      m_engines(std::make_unique<Engines>()),
+      m_input(std::make_unique_for_overwrite<unsigned char[]>(limits.wholeFileBytes + 1)) {
+  m_limits.sampleBytes = std::max<size_t>(1, std::min(m_limits.sampleBytes, m_limits.wholeFileBytes));
+}
+
+CEntryDeflater::~CEntryDeflater() = default;
+
+bool CEntryDeflater::HasFastEngines() { return ZEL_FAST_DEFLATE != 0; }
+
+std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const Sink& sink) {
+  Entry entry;
+  size_t held = ReadUpTo(file, m_limits.wholeFileBytes + 1, entry.readFailed);
+  bool whole = held <= m_limits.wholeFileBytes || entry.readFailed;
+  entry.size = held;
+  entry.crc32 = Crc32(0, m_input.get(), held);
+  entry.engine = ChooseEngine(held, whole);
+  bool done = entry.engine == Engine::Libdeflate ? DeflateWhole(held, sink)
+                                                 : Stream(file, held, whole, entry, sink);
+  if (!done) return std::nullopt;
+  return entry;
+}
+
+size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
+  size_t held = 0;
+  while (held < limit) {
+    long got = file.Read(m_input.get() + held, limit - held);
+    failed = got < 0;
+    if (got <= 0) break;
+    held += static_cast<size_t>(got);
+  }
+  return held;
+}
+
+// The fast engines deflate a sample at ISA-L's fastest level: when that saves next to nothing,
+// zlib would save no more, and ISA-L does the file many times faster. Otherwise zlib's sizes
+// are kept: libdeflate at the same level makes them (within half a percent) in one call, and
+// zlib streams what is too long to hold.
+CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held,
+                                                    [[maybe_unused]] bool whole) {
+#if ZEL_FAST_DEFLATE
+  Engines& engines = *m_engines;
+  size_t sample = std::min(held, m_limits.sampleBytes);
+  if (!engines.sample) {
+    engines.sampleRoom = m_limits.sampleBytes + m_limits.sampleBytes / 16 + 1024;
+    engines.sample = std::make_unique_for_overwrite<unsigned char[]>(engines.sampleRoom);
+  }
+  engines.sampleMade = engines.isal.DeflateAll(m_input.get(), sample, engines.sample.get(),
+                                               engines.sampleRoom);
+  // Saving less than one byte in 20 is what JPEG, PNG, MP3 and video data do.
+  bool compresses = engines.sampleMade && *engines.sampleMade * 20 < sample * 19;
+  if (!compresses) {
+    if (sample != held || !engines.sampleMade) engines.sampleMade.reset();
+    return Engine::Isal;
+  }
+  engines.sampleMade.reset();
+  return whole ? Engine::Libdeflate : Engine::Zlib;
+#else
+  return Engine::Zlib;
+#endif
+}
+
+bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
+  Engines& engines = *m_engines;
+  unsigned char* out = engines.piece.get();
+  auto feed = [&](const unsigned char* bytes, size_t size, bool last) {
+#if ZEL_FAST_DEFLATE
+    if (entry.engine == Engine::Isal) return engines.isal.Feed(bytes, size, last, out, sink);
+#endif
+    return engines.zlib.Feed(bytes, size, last, out, sink);
+  };
+#if ZEL_FAST_DEFLATE
+  if (entry.engine == Engine::Isal) {
+    if (engines.sampleMade) return sink(engines.sample.get(), *engines.sampleMade);
+    engines.isal.Begin();
+  } else if (!engines.zlib.Begin()) {
+    return false;
+  }
+#else
+  if (!engines.zlib.Begin()) return false;
+#endif
+  if (!feed(m_input.get(), held, whole)) return false;
+  if (whole) return true;
+  for (;;) {
+    long got = file.Read(m_input.get(), std::min(kPieceBytes, m_limits.wholeFileBytes + 1));
+    entry.readFailed = got < 0;
+    size_t size = got > 0 ? static_cast<size_t>(got) : 0;
+    entry.crc32 = Crc32(entry.crc32, m_input.get(), size);
+    entry.size += size;
+    if (!feed(m_input.get(), size, size == 0)) return false;
+    if (size == 0) return true;
+  }
+}
+
+bool CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] const Sink& sink) {
+#if ZEL_FAST_DEFLATE
+  Engines& engines = *m_engines;
+  if (!engines.compressor) {
+    engines.compressor.reset(libdeflate_alloc_compressor(6));
+    if (!engines.compressor) return false;
+    engines.wholeRoom =
+        libdeflate_deflate_compress_bound(engines.compressor.get(), m_limits.wholeFileBytes);
+    engines.whole = std::make_unique_for_overwrite<unsigned char[]>(engines.wholeRoom);
+  }
+  size_t made = libdeflate_deflate_compress(engines.compressor.get(), m_input.get(), held,
+                                            engines.whole.get(), engines.wholeRoom);
+  return made > 0 && sink(engines.whole.get(), made);
+#else
+  return false;
+#endif
+}

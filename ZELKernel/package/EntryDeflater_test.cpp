@@ -1,0 +1,207 @@
+// Tests of the entry deflater: every kind of data inflates back to its bytes through zlib, with
+// the right CRC-32 and size, at zlib's sizes; the engine fits the data; failures are reported.
+#include "package/EntryDeflater.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/File.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using Engine = CEntryDeflater::Engine;
+
+// Small limits, so that every path is taken with small files.
+constexpr CEntryDeflater::Limits kSmallLimits = {200 * 1000, 8 * 1024};
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// Sentences of made-up words, the common ones far more frequent: compresses like prose.
+std::string Text(size_t size, unsigned seed) {
+  static const char* kSyllables[] = {"ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "po",
+                                     "an", "el", "is", "or", "un", "th", "ch", "st", "er", "in"};
+  static const char* kEnds[] = {". ", ", ", "! ", "? ", ".\n", ".\n\n"};
+  std::mt19937 generator(seed);
+  std::vector<std::string> words(3000);
+  std::vector<double> weights;
+  for (std::string& word : words) {
+    for (unsigned n = 1 + generator() % 3; n > 0; --n) word += kSyllables[generator() % 20];
+    weights.push_back(1.0 / static_cast<double>(weights.size() + 1));
+  }
+  std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+  std::string text;
+  while (text.size() < size) {
+    for (unsigned n = 4 + generator() % 14; n > 0; --n) text += words[pick(generator)] + " ";
+    text.back() = kEnds[generator() % std::size(kEnds)][0];
+    text += kEnds[generator() % std::size(kEnds)] + 1;
+  }
+  text.resize(size);
+  return text;
+}
+
+// 16-bit samples of a tone with noise in the low bits, like recorded sound.
+std::string Sound(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    bytes[i] = static_cast<char>(generator() & 0x0F);
+    bytes[i + 1] = static_cast<char>(100 * std::sin(static_cast<double>(i) / 40.0));
+  }
+  return bytes;
+}
+
+std::string Inflated(const std::string& deflated, bool& ended) {
+  z_stream stream{};
+  ended = false;
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
+  std::string out;
+  std::string piece(64 * 1024, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  stream.avail_in = static_cast<uInt>(deflated.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+    stream.avail_out = static_cast<uInt>(piece.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(piece.data(), piece.size() - stream.avail_out);
+  }
+  // Nothing may follow the end of the stream.
+  ended = status == Z_STREAM_END && stream.avail_in == 0;
+  inflateEnd(&stream);
+  return out;
+}
+
+size_t ZlibSize(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  size_t size = stream.total_out;
+  deflateEnd(&stream);
+  return size;
+}
+
+uint32_t ZlibCrc(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+struct Deflated {
+  std::optional<CEntryDeflater::Entry> entry;
+  std::string bytes;
+};
+
+Deflated DeflateFile(CEntryDeflater& deflater, const std::string& path) {
+  Deflated result;
+  CFile file = CFile::OpenForRead(path);
+  if (!file.IsOpen()) return result;
+  result.entry = deflater.Deflate(file, [&](const unsigned char* bytes, size_t size) {
+    result.bytes.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  });
+  return result;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Engine fastEngine;     // the engine of a build with the fast engines
+  bool sizeOfZlib;       // deflated at most 1 % larger than at zlib's default level
+};
+
+}  // namespace
+
+TEST(EntryDeflater, EveryKindOfDataInflatesBackWithItsCrcAndSize) {
+  const Case cases[] = {
+      {"empty", "", Engine::Isal, false},
+      {"one byte", "x", Engine::Isal, false},
+      {"text held whole", Text(150 * 1000, 1), Engine::Libdeflate, true},
+      {"sound held whole", Sound(150 * 1000, 2), Engine::Libdeflate, true},
+      {"text streamed", Text(500 * 1000, 3), Engine::Zlib, true},
+      {"noise shorter than the sample", RandomBytes(5000, 4), Engine::Isal, true},
+      {"noise held whole", RandomBytes(150 * 1000, 5), Engine::Isal, true},
+      {"noise streamed", RandomBytes(700 * 1000 + 3, 6), Engine::Isal, true},
+      {"noise, then text", RandomBytes(10 * 1024, 7) + Text(100 * 1000, 8), Engine::Isal, false},
+      {"text, then noise", Text(10 * 1024, 9) + RandomBytes(400 * 1000, 10), Engine::Zlib, true},
+  };
+  CTempFolder folder;
+  // One deflater for all cases, as one archive uses one for all its entries.
+  CEntryDeflater deflater(kSmallLimits);
+  for (const Case& c : cases) {
+    Deflated deflated = DeflateFile(deflater, folder.WriteFile("input", c.bytes));
+    ASSERT_TRUE(deflated.entry) << c.name;
+    bool ended = false;
+    EXPECT_TRUE(Inflated(deflated.bytes, ended) == c.bytes) << c.name;
+    EXPECT_TRUE(ended) << c.name;
+    EXPECT_EQ(deflated.entry->crc32, ZlibCrc(c.bytes)) << c.name;
+    EXPECT_EQ(deflated.entry->size, c.bytes.size()) << c.name;
+    Engine expected = CEntryDeflater::HasFastEngines() ? c.fastEngine : Engine::Zlib;
+    EXPECT_EQ(deflated.entry->engine, expected) << c.name;
+    EXPECT_FALSE(deflated.entry->readFailed) << c.name;
+    if (c.sizeOfZlib) {
+      EXPECT_LE(deflated.bytes.size(), ZlibSize(c.bytes) * 101 / 100 + 8) << c.name;
+    }
+  }
+}
+
+TEST(EntryDeflater, DefaultLimitsDeflateABigFileWhole) {
+  CTempFolder folder;
+  std::string bytes = Sound(3 * 1024 * 1024, 11);
+  CEntryDeflater deflater;
+  Deflated deflated = DeflateFile(deflater, folder.WriteFile("input", bytes));
+  ASSERT_TRUE(deflated.entry);
+  bool ended = false;
+  EXPECT_TRUE(Inflated(deflated.bytes, ended) == bytes);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(deflated.entry->crc32, ZlibCrc(bytes));
+  EXPECT_EQ(deflated.entry->engine,
+            CEntryDeflater::HasFastEngines() ? Engine::Libdeflate : Engine::Zlib);
+}
+
+TEST(EntryDeflater, AReadErrorEndsTheStreamAndARefusingSinkFails) {
+  CTempFolder folder;
+  CEntryDeflater deflater(kSmallLimits);
+  {
+    // A folder opens for reading here, and every read of it fails.
+    folder.WriteFile("folder/inside", "x");
+    Deflated deflated = DeflateFile(deflater, folder / "folder");
+    ASSERT_TRUE(deflated.entry);
+    EXPECT_TRUE(deflated.entry->readFailed);
+    EXPECT_EQ(deflated.entry->size, 0u);
+    bool ended = false;
+    EXPECT_EQ(Inflated(deflated.bytes, ended), "");
+    EXPECT_TRUE(ended) << "a complete stream, so that the archive stays readable";
+  }
+  const std::pair<const char*, std::string> inputs[] = {
+      {"text held whole", Text(100 * 1000, 12)},
+      {"text streamed", Text(300 * 1000, 13)},
+      {"noise", RandomBytes(300 * 1000, 14)},
+      {"noise shorter than the sample", RandomBytes(100, 15)},
+  };
+  for (const auto& [name, bytes] : inputs) {
+    CFile file = CFile::OpenForRead(folder.WriteFile("input", bytes));
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_FALSE(deflater.Deflate(file, [](const unsigned char*, size_t) { return false; }))
+        << name;
+  }
+  // The deflater is still sound after the failures.
+  std::string text = Text(50 * 1000, 16);
+  Deflated deflated = DeflateFile(deflater, folder.WriteFile("input", text));
+  ASSERT_TRUE(deflated.entry);
+  bool ended = false;
+  EXPECT_TRUE(Inflated(deflated.bytes, ended) == text);
+}
