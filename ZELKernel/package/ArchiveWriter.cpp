@@ -78,7 +78,7 @@ bool CArchiveWriter::Open(std::string_view path, std::optional<std::string_view>
       zipOpen(fullPath->c_str(), appending ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
   if (m_archive == nullptr) return false;
   m_baseFolder = BaseFolderFor(*fullPath, baseFolder);
-  if (!m_deflater) m_deflater = std::make_unique<CEntryDeflater>();
+  if (!m_deflater) m_deflater = std::make_unique<CEntryDeflater>(m_limits);
   return true;
 }
 

@@ -13,6 +13,8 @@
 class CArchiveWriter {
  public:
   CArchiveWriter() = default;
+  // Deflates with the given limits of the whole-file engine and the sample (for tests).
+  explicit CArchiveWriter(CEntryDeflater::Limits limits) : m_limits(limits) {}
   // Closes an open archive; a failure to close is not reported from here.
   virtual ~CArchiveWriter();
   CArchiveWriter(const CArchiveWriter&) = delete;
@@ -43,5 +45,6 @@ class CArchiveWriter {
   std::string m_baseFolder;
   uint32_t m_entryCount = 0;
   uint32_t m_byteCount = 0;
+  CEntryDeflater::Limits m_limits;
   std::unique_ptr<CEntryDeflater> m_deflater;  // kept for the next archive: its buffers are large
 };

@@ -141,6 +141,40 @@ TEST(ArchiveWriter, OnlyUtf8NamesBeyondAsciiCarryTheLanguageEncodingFlag) {
   }
 }
 
+TEST(ArchiveWriter, EveryDeflateEngineWritesEntriesThatEveryReaderAccepts) {
+  CTempFolder folder;
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) {
+    text += "<res key=\"image_" + std::to_string(i * 7 % 1000) + "\" file=\"skin/" +
+            std::to_string(i) + ".png\"/>\n";
+  }
+  // With a whole-file limit of 100 kB: held whole, streamed, and the sample as the whole file.
+  std::vector<Input> inputs = {
+      {"text-whole.cdf", text.substr(0, 90000)}, {"text-streamed.cdf", text},
+      {"noise-whole.jpg", RandomBytes(90000, 4)}, {"noise-streamed.mp3", RandomBytes(250000, 5)},
+      {"noise-small.png", RandomBytes(3000, 6)},  {"empty.wav", ""},
+  };
+  for (const auto& input : inputs) folder.WriteFile("theme/" + input.name, input.bytes);
+  std::string package = folder / "out.zip";
+  CArchiveWriter writer(CEntryDeflater::Limits{100000, 4096});
+  ASSERT_TRUE(writer.Open(package, folder / "theme", false));
+  for (const auto& input : inputs) ASSERT_TRUE(writer.AddFile(input.name, false)) << input.name;
+  ASSERT_TRUE(writer.Close());
+
+  EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0) << "unzip -t " << package;
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ASSERT_TRUE(archive.opened) << "python zipfile " << package;
+  EXPECT_TRUE(archive.crcsGood);
+  std::vector<ZipFixtureRead> read = ReadZipFixture(package);
+  ASSERT_EQ(archive.entries.size(), inputs.size());
+  ASSERT_EQ(read.size(), inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    EXPECT_TRUE(archive.entries[i].bytes == inputs[i].bytes) << inputs[i].name;
+    EXPECT_EQ(archive.entries[i].method, 8) << inputs[i].name;
+    EXPECT_TRUE(read[i].bytes == inputs[i].bytes) << inputs[i].name;
+  }
+}
+
 TEST(ArchiveWriter, TimeStampIsTheLocalLastWriteTime) {
   CTempFolder folder;
   std::string path = folder.WriteFile("now.txt", "now");
