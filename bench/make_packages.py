@@ -9,7 +9,9 @@ NAME is one of:
   large-512  the same content, 512 MiB of it (for the memory check; slow to build)
   many       2,000 content files and skin images of 1 to 8 KiB each, for the Heron H350
   typical    a 1 MiB theme for the Heron H350: 20 skin images, a wallpaper and 3 ringtones
-Without a NAME, large, many and typical are built. Each package is written as OUTDIR/NAME.zip.
+  text       a text-heavy 4 MiB theme for the Heron H350: MIDI ringtones that carry mostly text
+             (lyrics and comments, as compressible as prose) and 20 skin images
+Without a NAME, large, many, typical and text are built. Each package is written as OUTDIR/NAME.zip.
 
 Every byte comes from generators seeded by the file's name, and the zip entries carry a fixed
 time stamp, so two runs give the same packages. Only Python's standard library is used.
@@ -145,7 +147,25 @@ def png_like(rng, size):
     yield head + chunk(b"IDAT", rng.randbytes(body)) + tail
 
 
-MAKERS = {"jpeg": jpeg_like, "mp3": mp3_like, "wav": wav_like, "bmp": bmp_like, "png": png_like}
+def text_like(rng, size):
+    """A MIDI header, then sentences of made-up words, the common words far more frequent."""
+    syllables = ["ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "po",
+                 "an", "el", "is", "or", "un", "th", "ch", "st", "er", "in"]
+    words = ["".join(rng.choice(syllables) for _ in range(rng.randrange(1, 4))) for _ in range(3000)]
+    weights = [1.0 / (i + 1) for i in range(len(words))]
+    head = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)
+    lines = []
+    left = size - len(head)
+    while left > 0:
+        sentence = " ".join(rng.choices(words, weights, k=rng.randrange(4, 18))).capitalize()
+        line = sentence + rng.choice([". ", ". ", ", ", "! ", "? ", ".\n", ".\n\n"])
+        lines.append(line)
+        left -= len(line)
+    yield head + "".join(lines).encode("ascii")[:size - len(head)]
+
+
+MAKERS = {"jpeg": jpeg_like, "mp3": mp3_like, "wav": wav_like, "bmp": bmp_like, "png": png_like,
+          "midi": text_like}
 
 
 # ---------------------------------------------------------------------------------------------
@@ -246,11 +266,23 @@ def typical_files():
     return "Heron_H350", "Bench Typical", files
 
 
+def text_files():
+    keys = skin_image_keys("Heron_H350")
+    melodies = ["standard_ringtone", "standard_msg_ringtone", "video_call_ringtone",
+                "open_clam_melody", "close_clam_melody", "open_slider_melody",
+                "close_slider_melody", "switch_on_melody"]
+    files = [(key, f"sounds/{key}.mid", "midi", 512 * 1024) for key in melodies]
+    for i in range(20):
+        files.append((keys[i % len(keys)], f"skin/image{i:02d}.png", "png", 18 * 1024))
+    return "Heron_H350", "Bench Text", files
+
+
 PACKAGES = {
     "large": lambda: large_files(64 * MIB),
     "large-512": lambda: large_files(512 * MIB),
     "many": many_files,
     "typical": typical_files,
+    "text": text_files,
 }
 
 
@@ -281,7 +313,7 @@ def main(argv):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     out = Path(argv[1])
-    names = argv[2:] or ["large", "many", "typical"]
+    names = argv[2:] or ["large", "many", "typical", "text"]
     unknown = [n for n in names if n not in PACKAGES]
     if unknown:
         print(f"unknown package: {' '.join(unknown)}", file=sys.stderr)

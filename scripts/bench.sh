@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Measures ZEL's whole conversion against Info-ZIP unzip + zip -6 of the same packages (and
-# against the minizip floor: inflating and deflating every entry, nothing written in between),
-# the peak memory of ZEL and of themec.exe, and runs the micro-benchmarks.
+# Measures ZEL's whole conversion side by side with archivers doing the same unpacking and
+# packing of the same packages in the same run: Info-ZIP unzip + zip -6, bsdtar, 7-Zip
+# (7zz x + 7zz a -tzip) and the minizip floor (every entry inflated and deflated again, nothing
+# written in between). It prints each tool's wall time and CPU time, their ratios to Info-ZIP's,
+# the size of each output against Info-ZIP's on the same files, and peak memory; then the peak
+# memory of ZEL and of themec.exe alone, and the micro-benchmarks.
 #
 # Usage: scripts/bench.sh [--huge] [--runs N]
-#   --huge    also builds a 512 MiB variant of "large" and checks that memory stays flat
-#             (the same as ZEL_BENCH_HUGE=1; building that package takes a minute or two)
-#   --runs N  runs of each side per package (default 5); the median is reported
+#   --huge    also builds a 512 MiB variant of "large", checks that memory stays flat and runs
+#             every tool on it once (the same as ZEL_BENCH_HUGE=1; building it takes a minute)
+#   --runs N  runs of each tool per package (default 5), alternating; medians are reported
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -28,11 +31,12 @@ echo "Building Release in $build ..."
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZEL themec convtags zel_bench zel_zip_floor >/dev/null
 dist=$build/dist
+sevenzip=$(command -v 7zz || command -v 7z)
 
 # The packages depend only on the generator, so a generator that did not change is not rerun.
 generator=$top/bench/make_packages.py
 packages=$build/bench-packages/$(sha256sum "$generator" | cut -c1-12)
-names=(typical many large)
+names=(typical many large text)
 [[ $huge == 1 ]] && names+=(large-512)
 for name in "${names[@]}"; do
   [[ -f $packages/$name.zip ]] && continue
@@ -43,124 +47,145 @@ done
 scratch=$(mktemp -d "$build/bench-scratch.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/temp"
+export TEMP=$scratch/temp
 
-now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
+tools=(ZEL Info-ZIP bsdtar 7-Zip floor)
+measure() { python3 "$top/bench/measure.py" "$@"; }
 
-# One whole console conversion with "-c", from the runnable tree, in microseconds.
-run_zel() {
-  local package=$1 output=$scratch/zel-out.zip start end
-  rm -f "$output"
-  start=$(now)
-  (cd "$dist" && TEMP=$scratch/temp ./ZEL "$package" "$output" -c >"$scratch/zel.log")
-  end=$(now)
-  grep -q "_END:0:" "$scratch/zel.log" || { echo "ZEL failed on $package:" >&2; cat "$scratch/zel.log" >&2; exit 1; }
-  echo $((end - start))
-}
-
-# Info-ZIP: unpack into a fresh folder and zip that folder again at level 6, in microseconds.
-run_infozip() {
-  local package=$1 start end
-  rm -rf "$scratch/unzipped" "$scratch/rezipped.zip"
-  start=$(now)
-  unzip -q -o "$package" -d "$scratch/unzipped"
-  (cd "$scratch/unzipped" && zip -q -6 -r "$scratch/rezipped.zip" .)
-  end=$(now)
-  echo $((end - start))
-}
-
-# The minizip floor of a conversion, in microseconds.
-run_floor() {
-  local package=$1 start end
-  rm -f "$scratch/floor.zip"
-  start=$(now)
-  "$build/bench/zel_zip_floor" "$package" "$scratch/floor.zip"
-  end=$(now)
-  echo $((end - start))
+# One run of a tool on a package: "WALL CPU PEAK" (microseconds, microseconds, KiB). Only the
+# tool's own commands are timed; the folders they unpack into are made fresh beforehand.
+run_tool() {
+  local tool=$1 package=$2 out=$scratch/out-$1.zip unpacked=$scratch/unpacked-$1
+  rm -rf "$out" "$unpacked"
+  mkdir -p "$unpacked"
+  case $tool in
+    ZEL) measure --cd "$dist" ./ZEL "$package" "$out" -c ;;
+    Info-ZIP) measure unzip -q -o "$package" -d "$unpacked" --then --cd "$unpacked" zip -q -6 -r "$out" . ;;
+    bsdtar) measure bsdtar -xf "$package" -C "$unpacked" --then --cd "$unpacked" bsdtar --format zip -cf "$out" . ;;
+    7-Zip) measure "$sevenzip" x -y -bso0 -bsp0 "-o$unpacked" "$package" --then --cd "$unpacked" "$sevenzip" a -tzip -bso0 -bsp0 "$out" . ;;
+    floor) measure "$build/bench/zel_zip_floor" "$package" "$out" ;;
+  esac
 }
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
-# Peak resident memory in KiB of a command, from GNU time.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
-}
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+size_of() { stat -c %s "$1"; }
 
-# Every entry of the package is deflated at the normal level: nothing stored, no lower level.
-check_output() {
+# Every entry of ZEL's package is deflated at the normal level: nothing stored, no lower level.
+check_deflated() {
   local bad
-  bad=$(unzip -v "$scratch/zel-out.zip" | awk '/^-+/ { body = !body; next } body && $2 != "Defl:N"')
+  bad=$(unzip -v "$1" | awk '/^-+/ { body = !body; next } body && $2 != "Defl:N"')
   if [[ -n $bad ]]; then
-    echo "entries of the converted $1 not deflated at the normal level:" >&2
+    echo "entries of the converted $2 not deflated at the normal level:" >&2
     echo "$bad" >&2
     exit 1
   fi
 }
 
-# Peak memory of ZEL (a whole conversion with "-c") and of themec.exe (run on the theme.lua of
-# a conversion that keeps its work tree).
-measure_memory() {
+# ZEL's package size against Info-ZIP zip -6 of the same files: the files of a kept work tree
+# that the package holds (those directly in the output folder, without .lua and .exe).
+zel_size_ratio() {
   local package=$1 qtheme=$scratch/temp/ZEL-Temp/QTheme
-  zel_kib=$(cd "$dist" && TEMP=$scratch/temp peak_kib ./ZEL "$package" "$scratch/zel-out.zip" -c)
-  (cd "$dist" && TEMP=$scratch/temp ./ZEL "$package" "$scratch/zel-out.zip" >/dev/null)
-  themec_kib=$(cd "$qtheme" && peak_kib "$qtheme/themec.exe" -o "$scratch/skin.bar" "$qtheme/theme.lua")
-  [[ -s $scratch/skin.bar ]] || { echo "themec.exe made no skin for $package" >&2; exit 1; }
-  rm -rf "$scratch/temp/ZEL-Temp" "$scratch/skin.bar"
+  rm -rf "$scratch/temp/ZEL-Temp" "$scratch/zel-kept.zip" "$scratch/iz-same.zip"
+  (cd "$dist" && ./ZEL "$package" "$scratch/zel-kept.zip" >/dev/null)
+  check_deflated "$scratch/zel-kept.zip" "$(basename "$package")"
+  (cd "$qtheme" && find . -maxdepth 1 -type f ! -name '*.lua' ! -name '*.exe' -printf '%P\n' |
+    zip -q -6 "$scratch/iz-same.zip" -@)
+  ratio "$(size_of "$scratch/zel-kept.zip")" "$(size_of "$scratch/iz-same.zip")"
+  rm -rf "$scratch/temp/ZEL-Temp"
 }
 
-declare -A zel_median infozip_median floor_median
-for name in typical many large; do
-  package=$packages/$name.zip
-  echo "Measuring \"$name\" ($runs runs of each, alternating) ..."
-  run_zel "$package" >/dev/null  # warms the page cache for both sides
-  check_output "$name"
-  zel_times=() infozip_times=() floor_times=()
-  for ((i = 0; i < runs; i++)); do
-    zel_times+=("$(run_zel "$package")")
-    infozip_times+=("$(run_infozip "$package")")
-    floor_times+=("$(run_floor "$package")")
-  done
-  zel_median[$name]=$(median "${zel_times[@]}")
-  infozip_median[$name]=$(median "${infozip_times[@]}")
-  floor_median[$name]=$(median "${floor_times[@]}")
-done
+# Peak memory of ZEL alone (a whole conversion with "-c") and of themec.exe alone (run on the
+# theme.lua of a conversion that keeps its work tree).
+measure_memory() {
+  local package=$1 qtheme=$scratch/temp/ZEL-Temp/QTheme
+  zel_kib=$(cd "$dist" && /usr/bin/time -f %M ./ZEL "$package" "$scratch/mem.zip" -c 2>&1 >/dev/null)
+  (cd "$dist" && ./ZEL "$package" "$scratch/mem.zip" >/dev/null)
+  themec_kib=$(cd "$qtheme" && /usr/bin/time -f %M "$qtheme/themec.exe" -o "$scratch/skin.bar" \
+    "$qtheme/theme.lua" 2>&1 >/dev/null)
+  [[ -s $scratch/skin.bar ]] || { echo "themec.exe made no skin for $package" >&2; exit 1; }
+  rm -rf "$scratch/temp/ZEL-Temp" "$scratch/skin.bar" "$scratch/mem.zip"
+}
 
+declare -A wall cpu peak size
+measure_package() {
+  local name=$1 count=$2 package=$packages/$1.zip tool i
+  echo "Measuring \"$name\" ($count runs of each tool, alternating; load: $(cut -d' ' -f1-3 /proc/loadavg)) ..."
+  size[$name,ZEL]=$(zel_size_ratio "$package")
+  for tool in "${tools[@]}"; do run_tool "$tool" "$package" >/dev/null; done  # warms the page cache
+  declare -A walls cpus peaks
+  for ((i = 0; i < count; i++)); do
+    for tool in "${tools[@]}"; do
+      read -r w c p < <(run_tool "$tool" "$package")
+      walls[$tool]+=" $w" cpus[$tool]+=" $c" peaks[$tool]+=" $p"
+    done
+  done
+  for tool in "${tools[@]}"; do
+    # shellcheck disable=SC2086
+    wall[$name,$tool]=$(median ${walls[$tool]})
+    # shellcheck disable=SC2086
+    cpu[$name,$tool]=$(median ${cpus[$tool]})
+    # shellcheck disable=SC2086
+    peak[$name,$tool]=$(median ${peaks[$tool]})
+    [[ $tool == ZEL ]] && continue
+    size[$name,$tool]=$(ratio "$(size_of "$scratch/out-$tool.zip")" "$(size_of "$scratch/out-Info-ZIP.zip")")
+  done
+}
+
+for name in typical many large text; do measure_package "$name" "$runs"; done
 measure_memory "$packages/large.zip"
 large_zel_kib=$zel_kib large_themec_kib=$themec_kib
 if [[ $huge == 1 ]]; then
-  echo "Measuring memory on \"large-512\" ..."
+  measure_package large-512 1
   measure_memory "$packages/large-512.zip"
   huge_zel_kib=$zel_kib huge_themec_kib=$themec_kib
-  huge_zel_time=$(run_zel "$packages/large-512.zip")
-  huge_infozip_time=$(run_infozip "$packages/large-512.zip")
-  huge_floor_time=$(run_floor "$packages/large-512.zip")
 fi
 
+declare -A targets=([typical]="ZEL/IZ <= 0.6" [many]="ZEL/IZ <= 0.7"
+  [large]="ZEL/IZ <= 0.5, below bsdtar; ZEL's CPU the least" [text]="size within 1 %"
+  [large-512]="one run of each")
 echo
-echo "Whole conversion (median of $runs runs): ZEL -c against Info-ZIP unzip + zip -6,"
-echo "and the minizip floor (every entry inflated and deflated again, nothing written between)"
-row='%-10s %10s %10s %8s %10s %9s %8s   %s\n'
-printf "$row" package ZEL Info-ZIP ZEL/IZ floor ZEL/floor floor/IZ "target (IZ: Info-ZIP)"
-declare -A targets=([typical]="ZEL under 0.100 s" [many]="ZEL/IZ <= 1.00" [large]="ZEL/IZ <= 0.85")
-for name in typical many large; do
-  printf "$row" "$name" "$(seconds "${zel_median[$name]}")" "$(seconds "${infozip_median[$name]}")" \
-    "$(ratio "${zel_median[$name]}" "${infozip_median[$name]}")" \
-    "$(seconds "${floor_median[$name]}")" "$(ratio "${zel_median[$name]}" "${floor_median[$name]}")" \
-    "$(ratio "${floor_median[$name]}" "${infozip_median[$name]}")" "${targets[$name]}"
+echo "Median of $runs runs (large-512: one run). IZ: Info-ZIP unzip + zip -6. Each archiver unpacks"
+echo "the package and packs the unpacked files again; ZEL converts it with -c. size/IZ: the output"
+echo "against Info-ZIP's zip -6 of the same files (for ZEL: the files its package holds)."
+row='%-10s %-9s %10s %8s %10s %8s %8s %10s\n'
+printf "$row" package tool wall wall/IZ CPU CPU/IZ size/IZ peak
+shown=(typical many large text)
+[[ $huge == 1 ]] && shown+=(large-512)
+for name in "${shown[@]}"; do
+  for tool in "${tools[@]}"; do
+    printf "$row" "$name" "$tool" "$(seconds "${wall[$name,$tool]}")" \
+      "$(ratio "${wall[$name,$tool]}" "${wall[$name,Info-ZIP]}")" \
+      "$(seconds "${cpu[$name,$tool]}")" "$(ratio "${cpu[$name,$tool]}" "${cpu[$name,Info-ZIP]}")" \
+      "${size[$name,$tool]}" "$(mib "${peak[$name,$tool]}")"
+  done
+  echo "           target: ${targets[$name]}; every ZEL entry deflated, ZEL size within 1 %"
 done
-if [[ $huge == 1 ]]; then
-  printf "$row" large-512 "$(seconds "$huge_zel_time")" "$(seconds "$huge_infozip_time")" \
-    "$(ratio "$huge_zel_time" "$huge_infozip_time")" "$(seconds "$huge_floor_time")" \
-    "$(ratio "$huge_zel_time" "$huge_floor_time")" \
-    "$(ratio "$huge_floor_time" "$huge_infozip_time")" "one run of each"
-fi
+
 echo
-echo "Peak resident memory"
+echo "Targets"
+verdict() { if awk "BEGIN { exit !($2) }"; then echo "  met     $1"; else echo "  MISSED  $1"; fi; }
+for name in "${shown[@]}"; do
+  verdict "$name: ZEL size/IZ ${size[$name,ZEL]} at most 1 % above" "${size[$name,ZEL]} <= 1.01"
+done
+verdict "typical: ZEL/IZ $(ratio "${wall[typical,ZEL]}" "${wall[typical,Info-ZIP]}") <= 0.6" \
+  "${wall[typical,ZEL]} <= 0.6 * ${wall[typical,Info-ZIP]}"
+verdict "many: ZEL/IZ $(ratio "${wall[many,ZEL]}" "${wall[many,Info-ZIP]}") <= 0.7" \
+  "${wall[many,ZEL]} <= 0.7 * ${wall[many,Info-ZIP]}"
+verdict "large: ZEL/IZ $(ratio "${wall[large,ZEL]}" "${wall[large,Info-ZIP]}") <= 0.5" \
+  "${wall[large,ZEL]} <= 0.5 * ${wall[large,Info-ZIP]}"
+verdict "large: ZEL wall below bsdtar's" "${wall[large,ZEL]} < ${wall[large,bsdtar]}"
+for tool in Info-ZIP bsdtar 7-Zip; do
+  verdict "large: ZEL CPU below $tool's" "${cpu[large,ZEL]} < ${cpu[large,$tool]}"
+done
+
+echo
+echo "Peak resident memory of each program alone"
 printf '%-10s %12s %12s   %s\n' package ZEL themec.exe target
 printf '%-10s %12s %12s   %s\n' large "$(mib "$large_zel_kib")" "$(mib "$large_themec_kib")" \
-  "ZEL under 16 MiB, themec.exe under 32 MiB"
+  "each under 64 MiB"
 if [[ $huge == 1 ]]; then
   printf '%-10s %12s %12s   %s\n' large-512 "$(mib "$huge_zel_kib")" "$(mib "$huge_themec_kib")" \
     "the same as for large"

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cmath>
-#include <random>
-#include <vector>
 
 #include "platform/File.h"
+#include "testing/ContentSamples.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -19,46 +17,9 @@ using Engine = CEntryDeflater::Engine;
 // Small limits, so that every path is taken with small files.
 constexpr CEntryDeflater::Limits kSmallLimits = {200 * 1000, 8 * 1024};
 
-std::string RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
-// Sentences of made-up words, the common ones far more frequent: compresses like prose.
-std::string Text(size_t size, unsigned seed) {
-  static const char* kSyllables[] = {"ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "po",
-                                     "an", "el", "is", "or", "un", "th", "ch", "st", "er", "in"};
-  static const char* kEnds[] = {". ", ", ", "! ", "? ", ".\n", ".\n\n"};
-  std::mt19937 generator(seed);
-  std::vector<std::string> words(3000);
-  std::vector<double> weights;
-  for (std::string& word : words) {
-    for (unsigned n = 1 + generator() % 3; n > 0; --n) word += kSyllables[generator() % 20];
-    weights.push_back(1.0 / static_cast<double>(weights.size() + 1));
-  }
-  std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-  std::string text;
-  while (text.size() < size) {
-    for (unsigned n = 4 + generator() % 14; n > 0; --n) text += words[pick(generator)] + " ";
-    text.back() = kEnds[generator() % std::size(kEnds)][0];
-    text += kEnds[generator() % std::size(kEnds)] + 1;
-  }
-  text.resize(size);
-  return text;
-}
-
-// 16-bit samples of a tone with noise in the low bits, like recorded sound.
-std::string Sound(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i + 1 < size; i += 2) {
-    bytes[i] = static_cast<char>(generator() & 0x0F);
-    bytes[i + 1] = static_cast<char>(100 * std::sin(static_cast<double>(i) / 40.0));
-  }
-  return bytes;
-}
+using ContentSamples::Noise;
+using ContentSamples::Sound;
+using ContentSamples::Text;
 
 std::string Inflated(const std::string& deflated, bool& ended) {
   z_stream stream{};
@@ -132,11 +93,11 @@ TEST(EntryDeflater, EveryKindOfDataInflatesBackWithItsCrcAndSize) {
       {"text held whole", Text(150 * 1000, 1), Engine::Libdeflate, true},
       {"sound held whole", Sound(150 * 1000, 2), Engine::Libdeflate, true},
       {"text streamed", Text(500 * 1000, 3), Engine::Zlib, true},
-      {"noise shorter than the sample", RandomBytes(5000, 4), Engine::Isal, true},
-      {"noise held whole", RandomBytes(150 * 1000, 5), Engine::Isal, true},
-      {"noise streamed", RandomBytes(700 * 1000 + 3, 6), Engine::Isal, true},
-      {"noise, then text", RandomBytes(10 * 1024, 7) + Text(100 * 1000, 8), Engine::Isal, false},
-      {"text, then noise", Text(10 * 1024, 9) + RandomBytes(400 * 1000, 10), Engine::Zlib, true},
+      {"noise shorter than the sample", Noise(5000, 4), Engine::Isal, true},
+      {"noise held whole", Noise(150 * 1000, 5), Engine::Isal, true},
+      {"noise streamed", Noise(700 * 1000 + 3, 6), Engine::Isal, true},
+      {"noise, then text", Noise(10 * 1024, 7) + Text(100 * 1000, 8), Engine::Isal, false},
+      {"text, then noise", Text(10 * 1024, 9) + Noise(400 * 1000, 10), Engine::Zlib, true},
   };
   CTempFolder folder;
   // One deflater for all cases, as one archive uses one for all its entries.
@@ -189,8 +150,8 @@ TEST(EntryDeflater, AReadErrorEndsTheStreamAndARefusingSinkFails) {
   const std::pair<const char*, std::string> inputs[] = {
       {"text held whole", Text(100 * 1000, 12)},
       {"text streamed", Text(300 * 1000, 13)},
-      {"noise", RandomBytes(300 * 1000, 14)},
-      {"noise shorter than the sample", RandomBytes(100, 15)},
+      {"noise", Noise(300 * 1000, 14)},
+      {"noise shorter than the sample", Noise(100, 15)},
   };
   for (const auto& [name, bytes] : inputs) {
     CFile file = CFile::OpenForRead(folder.WriteFile("input", bytes));
