@@ -1,31 +1,30 @@
-// SHA-256 through OpenSSL's EVP digest calls.
+// SHA-256 through nettle, which loads in a fraction of the time OpenSSL's library takes: the
+// compiler is started once per conversion.
 #include "Sha256.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 namespace {
-EVP_MD_CTX* Context(void* context) { return static_cast<EVP_MD_CTX*>(context); }
+sha256_ctx* Context(void* context) { return static_cast<sha256_ctx*>(context); }
 }  // namespace
 
-void CSha256::ContextFree::operator()(void* context) const { EVP_MD_CTX_free(Context(context)); }
+void CSha256::ContextFree::operator()(void* context) const { delete Context(context); }
 
-CSha256::CSha256() : m_context(EVP_MD_CTX_new()) {
-  m_good = m_context && EVP_DigestInit_ex(Context(m_context.get()), EVP_sha256(), nullptr) == 1;
+CSha256::CSha256() : m_context(new sha256_ctx) {
+  sha256_init(Context(m_context.get()));
+  m_good = true;
 }
 
 void CSha256::Update(const void* data, size_t size) {
   if (!m_good || size == 0) return;
-  m_good = EVP_DigestUpdate(Context(m_context.get()), data, size) == 1;
+  sha256_update(Context(m_context.get()), size, static_cast<const uint8_t*>(data));
 }
 
 std::optional<CSha256::Digest> CSha256::Finish() {
   if (!m_good) return std::nullopt;
   m_good = false;
   Digest digest{};
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(Context(m_context.get()), digest.data(), &length) != 1)
-    return std::nullopt;
-  if (length != digest.size()) return std::nullopt;
+  sha256_digest(Context(m_context.get()), digest.size(), digest.data());
   return digest;
 }
 

@@ -1,4 +1,4 @@
-// An incremental SHA-256 digest over OpenSSL's EVP interface.
+// An incremental SHA-256 digest.
 #pragma once
 
 #include <array>
