@@ -50,11 +50,13 @@ mkdir -p "$scratch/temp"
 export TEMP=$scratch/temp
 
 tools=(ZEL Info-ZIP bsdtar 7-Zip floor)
-measure() { python3 "$top/bench/measure.py" "$@"; }
+measure() { python3 "$top/bench/measure.py" "${peak_option[@]}" "$@"; }
 
-# One run of a tool on a package: "WALL CPU PEAK" (microseconds, microseconds, KiB). Only the
-# tool's own commands are timed; the folders they unpack into are made fresh beforehand.
+# One run of a tool on a package: "WALL CPU" in microseconds, or with --peak its peak memory in
+# KiB. Only the tool's own commands are timed; the folders they unpack into are made beforehand.
 run_tool() {
+  local peak_option=()
+  [[ $1 == --peak ]] && { peak_option=(--peak); shift; }
   local tool=$1 package=$2 out=$scratch/out-$1.zip unpacked=$scratch/unpacked-$1
   rm -rf "$out" "$unpacked"
   mkdir -p "$unpacked"
@@ -114,12 +116,13 @@ measure_package() {
   local name=$1 count=$2 package=$packages/$1.zip tool i
   echo "Measuring \"$name\" ($count runs of each tool, alternating; load: $(cut -d' ' -f1-3 /proc/loadavg)) ..."
   size[$name,ZEL]=$(zel_size_ratio "$package")
-  for tool in "${tools[@]}"; do run_tool "$tool" "$package" >/dev/null; done  # warms the page cache
-  declare -A walls cpus peaks
+  # The first run of each tool warms the page cache and measures its peak memory.
+  for tool in "${tools[@]}"; do peak[$name,$tool]=$(run_tool --peak "$tool" "$package"); done
+  declare -A walls cpus
   for ((i = 0; i < count; i++)); do
     for tool in "${tools[@]}"; do
-      read -r w c p < <(run_tool "$tool" "$package")
-      walls[$tool]+=" $w" cpus[$tool]+=" $c" peaks[$tool]+=" $p"
+      read -r w c < <(run_tool "$tool" "$package")
+      walls[$tool]+=" $w" cpus[$tool]+=" $c"
     done
   done
   for tool in "${tools[@]}"; do
@@ -127,8 +130,6 @@ measure_package() {
     wall[$name,$tool]=$(median ${walls[$tool]})
     # shellcheck disable=SC2086
     cpu[$name,$tool]=$(median ${cpus[$tool]})
-    # shellcheck disable=SC2086
-    peak[$name,$tool]=$(median ${peaks[$tool]})
     [[ $tool == ZEL ]] && continue
     size[$name,$tool]=$(ratio "$(size_of "$scratch/out-$tool.zip")" "$(size_of "$scratch/out-Info-ZIP.zip")")
   done

@@ -36,8 +36,9 @@ bool PassesThroughLink(const std::string& targetFolder, const std::string& name)
 
 }  // namespace
 
-CArchiveExtractor::CArchiveExtractor(const std::string& archivePath)
-    : m_stream(FileSystem::FullPath(archivePath).value_or(std::string())) {
+CArchiveExtractor::CArchiveExtractor(const std::string& archivePath, size_t wholeEntryBytes)
+    : m_stream(FileSystem::FullPath(archivePath).value_or(std::string())),
+      m_inflater(wholeEntryBytes) {
   if (m_stream.Path().empty()) return;
   m_archive = unzOpen2_64(m_stream.Path().c_str(), m_stream.Functions());
   if (m_archive == nullptr) return;
@@ -131,6 +132,7 @@ bool CArchiveExtractor::WriteEntryData(const std::string& destination,
                                        const ArchiveEntryInfo& info) {
   CFile file = CFile::CreateForWrite(destination);
   if (!file.IsOpen()) return false;
+  if (m_inflater.Takes(info)) return WriteInflatedEntry(file, info);
   if (unzOpenCurrentFile(m_archive) != UNZ_OK) return false;
   uint64_t copied = 0;
   bool ended = CopyCurrentEntry(file, copied);
@@ -150,4 +152,12 @@ bool CArchiveExtractor::CopyCurrentEntry(CFile& file, uint64_t& copied) {
     if (!file.Write(m_buffer.data(), static_cast<size_t>(got))) return false;
     copied += static_cast<uint64_t>(got);
   }
+}
+
+bool CArchiveExtractor::WriteInflatedEntry(CFile& file, const ArchiveEntryInfo& info) {
+  // The inflater checks the size and the CRC-32 before a byte is written.
+  std::optional<std::string_view> bytes = m_inflater.Inflate(m_archive, info);
+  bool written = bytes && file.Write(bytes->data(), bytes->size());
+  bool closed = file.Close();
+  return written && closed;
 }

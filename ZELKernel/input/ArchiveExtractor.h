@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/ArchiveStream.h"
+#include "input/EntryInflater.h"
 
 class CFile;
 
@@ -39,8 +40,10 @@ class CArchiveExtractor {
   // times as fast as 2 KiB did.
   static constexpr size_t kCopyBufferSize = 64 * 1024;
 
-  // Opens the archive at once; on failure every later operation fails.
-  explicit CArchiveExtractor(const std::string& archivePath);
+  // Opens the archive at once; on failure every later operation fails. Deflated entries up to
+  // the whole-entry limit are inflated whole, longer ones streamed.
+  explicit CArchiveExtractor(const std::string& archivePath,
+                             size_t wholeEntryBytes = CEntryInflater::kWholeEntryBytes);
   ~CArchiveExtractor();
   CArchiveExtractor(const CArchiveExtractor&) = delete;
   CArchiveExtractor& operator=(const CArchiveExtractor&) = delete;
@@ -61,6 +64,7 @@ class CArchiveExtractor {
   void MendZip64Records();
   bool WriteEntryData(const std::string& destination, const ArchiveEntryInfo& info);
   bool CopyCurrentEntry(CFile& file, uint64_t& copied);
+  bool WriteInflatedEntry(CFile& file, const ArchiveEntryInfo& info);
 
   CArchiveStream m_stream;
   unzFile m_archive = nullptr;
@@ -68,4 +72,5 @@ class CArchiveExtractor {
   bool m_reachedEnd = false;
   std::vector<char> m_buffer;
   std::vector<char> m_extraField;
+  CEntryInflater m_inflater;
 };

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/FileSystem.h"
+#include "testing/ContentSamples.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -311,6 +313,62 @@ TEST_F(ArchiveExtractorTest, FailsWhenTheDataEndsBeforeItsDeclaredSize) {
   m_temp.WriteFile("package.zip", bytes);
 
   EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+}
+
+// Entries within the whole-entry limit are inflated whole, the others streamed: both give the
+// same bytes and refuse the same damage.
+TEST_F(ArchiveExtractorTest, InflatesWholeAndStreamedAlikeAndRefusesTheSameDamage) {
+  const std::string text = ContentSamples::Text(60000, 1);
+  const std::string noise = ContentSamples::Noise(30000, 2);
+  struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;  // none: the archive stays sound
+  };
+  const Damage damages[] = {
+      {"none", nullptr},
+      {"a flipped bit in the data",
+       [](std::string& bytes) { bytes[bytes.find(kLocalSignature) + 30 + 8 + 100] ^= 0x10; }},
+      {"a declared size too large",
+       [&](std::string& bytes) {
+         PatchRecords(bytes, kCentralSignature, 24, static_cast<uint32_t>(text.size() + 1));
+         PatchRecords(bytes, kLocalSignature, 22, static_cast<uint32_t>(text.size() + 1));
+       }},
+      {"a declared size too small",
+       [&](std::string& bytes) {
+         PatchRecords(bytes, kCentralSignature, 24, static_cast<uint32_t>(text.size() - 1));
+         PatchRecords(bytes, kLocalSignature, 22, static_cast<uint32_t>(text.size() - 1));
+       }},
+      {"a wrong CRC-32",
+       [](std::string& bytes) {
+         PatchRecords(bytes, kCentralSignature, 16, 0x12345678);
+         PatchRecords(bytes, kLocalSignature, 14, 0x12345678);
+       }},
+      {"a reserved block type",
+       [](std::string& bytes) { bytes[bytes.find(kLocalSignature) + 30 + 8] |= 0x06; }},
+  };
+  for (size_t limit : {CEntryInflater::kWholeEntryBytes, size_t{0}}) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(damage.name) + (limit == 0 ? ", streamed" : ", whole"));
+      fs::remove_all(Target());
+      // Every entry the same size, so that one patched size fits all of them.
+      ASSERT_TRUE(WriteZipFixture(Package(), {{"text.txt", text, false, 0, 8},
+                                              {"also.txt", text, false, 0, 8}}));
+      std::string bytes = ReadFileBytes(Package());
+      if (damage.apply) damage.apply(bytes);
+      m_temp.WriteFile("package.zip", bytes);
+      bool unpacked = CArchiveExtractor(Package(), limit).ExtractAll(Target());
+      EXPECT_EQ(unpacked, damage.apply == nullptr);
+      if (unpacked) {
+        EXPECT_TRUE(ReadFileBytes(Extracted("also.txt")) == text);
+      }
+    }
+    fs::remove_all(Target());
+    ASSERT_TRUE(WriteZipFixture(Package(), {{"noise.bin", noise, false, 0, 8},
+                                            {"empty.bin", "", false, 0, 8}}));
+    EXPECT_TRUE(CArchiveExtractor(Package(), limit).ExtractAll(Target()));
+    EXPECT_TRUE(ReadFileBytes(Extracted("noise.bin")) == noise);
+    EXPECT_EQ(ReadFileBytes(Extracted("empty.bin")), "");
+  }
 }
 
 TEST_F(ArchiveExtractorTest, FailsWhenTheDirectoryBreaksOffBeforeItsLastEntry) {
