@@ -98,7 +98,7 @@ class CIsalStream {
   // not fit.
   std::optional<size_t> DeflateAll(const unsigned char* bytes, size_t size, unsigned char* out,
                                    size_t room) {
-    isal_zstream probe;
+    isal_zstream probe{};
     isal_deflate_stateless_init(&probe);
     probe.level = 1;
     probe.level_buf = m_levelBuffer.get();
