@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "CheckCommand.h"
 #include "Report.h"
 #include "Spinner.h"
 #include "ZelRunner.h"
@@ -44,17 +45,23 @@ int CConvertCommand::Run(const CommandContext& context) {
       m_output.empty() ? DefaultOutput(input) : FileSystem::FullPath(m_output).value_or(m_output);
 
   ZelRunResult result;
+  PackageCheckResult check;
   if (!FileSystem::IsFolder(FolderOf(output))) {
     result.key = ZelMessage::kOutputFolderMissing;
     result.text = context.texts.Text(result.key);
   } else {
+    // What ZEL would say of a package it cannot read, it says itself below.
+    check = CheckPackage(context, input);
+    if (!m_json) PrintFindings(stderr, check, !m_quiet);
     CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
     result = runner.Run({input, output, [&spinner] { spinner.Turn(); }});
   }
 
   if (m_json) {
-    std::fputs(JsonLine(ConversionJson(input, output, result)).c_str(), stdout);
+    nlohmann::ordered_json object = ConversionJson(input, output, result);
+    object["findings"] = FindingsJson(check);
+    std::fputs(JsonLine(object).c_str(), stdout);
   } else if (!result.converted) {
     PrintError(context.texts, result.id, result.key,
                result.key == ZelMessage::kOutputFolderMissing ? FolderOf(output) : "");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "theme/Failure.h"
 #include "testing/TempFolder.h"
+#include "theme/Failure.h"
 
 namespace {
 

@@ -131,6 +131,47 @@ TEST(Zel, HelpAndVersionGoToStandardOutput) {
   }
 }
 
+TEST(Zel, ConvertPrintsTheWarningsOfTheCheckUnlessQuiet) {
+  CTempFolder temp;
+  const std::string warning =
+      "zel: warning: theme_preview: no tag of the model and no content kind uses this key, so "
+      "the file \"preview.png\" is left out [unknown-key]\n";
+  ProcessResult loud =
+      RunZelCommand(temp, {"convert", ExamplePackage("amber_dusk"), temp / "a.zip"});
+  EXPECT_EQ(loud.exitCode, 0) << loud.err;
+  EXPECT_EQ(loud.err, warning);
+  ProcessResult quiet =
+      RunZelCommand(temp, {"convert", "-q", ExamplePackage("amber_dusk"), temp / "b.zip"});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(Zel, CheckListsFindingsAndWritesNothing) {
+  CTempFolder temp;
+  fs::create_directories(temp / "in");
+  fs::copy_file(ExamplePackage("amber_dusk"), temp / "in/amber.zip");
+  ProcessResult run = RunZelCommand(temp, {"check", "../in/amber.zip", "--json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["result"], "checked");
+  EXPECT_EQ(result["model"], "Kestrel_K200");
+  EXPECT_EQ(result["errors"], 0);
+  ASSERT_EQ(result["findings"].size(), 1u);
+  EXPECT_EQ(result["findings"][0]["name"], "unknown-key");
+  EXPECT_EQ(result["findings"][0]["severity"], "warning");
+  EXPECT_EQ(result["findings"][0]["subject"], "theme_preview");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp / "in"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+
+  temp.WriteFile("broken.zip", "PK not really");
+  ProcessResult broken = RunZelCommand(temp, {"check", temp / "broken.zip"});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_NE(broken.err.find("(12 ZEL_MSG_NDT_not_unziped)"), std::string::npos) << broken.err;
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
 TEST(Zel, ModelsListsTheTagFilesOfTheTree) {
   CTempFolder temp;
   ProcessResult run = RunZelCommand(temp, {"models"});

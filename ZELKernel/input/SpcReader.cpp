@@ -100,6 +100,12 @@ class CSilentXmlErrors {
 
 CSpcReader::~CSpcReader() { xmlCleanupParser(); }
 
+std::vector<std::string_view> CSpcReader::Labels() {
+  std::vector<std::string_view> labels;
+  for (const LabelledProperty& property : kLabels) labels.push_back(property.label);
+  return labels;
+}
+
 bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
   // The bytes are read here and handed over from memory: libxml2 opening the file itself would
   // also inflate a gzip-compressed one, without any bound.

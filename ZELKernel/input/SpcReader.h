@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/SaxHandler.h"
 
@@ -17,6 +18,9 @@ class CSpcReader : public CSaxHandler {
   CSpcReader() = default;
   // Releases libxml2's global parser state: only one reader may exist at a time.
   ~CSpcReader() override;
+
+  // The labels of "txt" and "url" elements that set a property, colon included.
+  static std::vector<std::string_view> Labels();
 
   // Parses the file into the theme; true when the document is well-formed XML.
   bool Parse(const std::string& path, CInputTheme& theme);

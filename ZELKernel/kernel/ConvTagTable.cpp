@@ -1,6 +1,8 @@
 // The conversion tags of one handset model: reading tag files and walking the tags of a key.
 #include "kernel/ConvTagTable.h"
 
+#include <cstdint>
+
 #include "platform/File.h"
 
 namespace {
@@ -83,4 +85,16 @@ void CConvTagTable::Clear() {
   m_table.clear();
   m_lastKey.clear();
   m_cursor = m_table.end();
+}
+
+// Numbers past the 32-bit range stay at its end, where no colour lies.
+std::optional<int32_t> CConvTagTable::ColorNumberOf(const std::string& key) {
+  if (key.empty() || key[0] < '0' || key[0] > '9') return std::nullopt;
+  long long number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+    if (number > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<int32_t>(number);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ class CConvTagTable {
   // Keys in unsigned byte order (std::string compares bytes as unsigned char); equal keys keep
   // the order of their lines in the file.
   using Table = std::multimap<std::string, std::string>;
+
+  // The colour number of a colour key (one that begins with decimal digits: the digits, capped at
+  // the largest 32-bit number); none for the key of a resource.
+  static std::optional<int32_t> ColorNumberOf(const std::string& key);
 
   // Adds the entries of the tag file to the table; false when the file cannot be opened.
   bool ReadFile(const std::string& path);

@@ -38,19 +38,6 @@ bool EnsurePrivateFolder(const std::string& path) {
   return FileSystem::IsFolder(path) && FileSystem::IsOwnedByCurrentUser(path);
 }
 
-// The leading decimal digits of a key as a colour number; numbers past the 32-bit range stay
-// at its end, where no colour lies.
-std::optional<int32_t> LeadingColorNumber(const std::string& key) {
-  if (key.empty() || key[0] < '0' || key[0] > '9') return std::nullopt;
-  long long number = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') break;
-    number = number * 10 + (c - '0');
-    if (number > INT32_MAX) return INT32_MAX;
-  }
-  return static_cast<int32_t>(number);
-}
-
 }  // namespace
 
 CThemeConverter::CThemeConverter() {
@@ -192,7 +179,7 @@ void CThemeConverter::PlaceResourceTags() {
 
 void CThemeConverter::PlaceColorTags() {
   for (const auto& [key, tag] : m_convTags.Entries()) {
-    std::optional<int32_t> number = LeadingColorNumber(key);
+    std::optional<int32_t> number = CConvTagTable::ColorNumberOf(key);
     if (!number) continue;
     m_outputTheme->DeclareScriptPath(tag);
     m_outputTheme->SetScriptValue(tag, m_inputTheme->ColorText(*number));

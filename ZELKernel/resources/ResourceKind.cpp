@@ -46,3 +46,7 @@ std::optional<ResourceKindEnum> FixedResourceKind(std::string_view key) {
   if (found == FixedKeys().end()) return std::nullopt;
   return found->second;
 }
+
+std::vector<std::pair<std::string_view, ResourceKindEnum>> FixedResourceKeys() {
+  return {FixedKeys().begin(), FixedKeys().end()};
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 enum ResourceKindEnum : int32_t {
   NetSearchAnimation = 0,
@@ -38,3 +40,5 @@ enum ResourceKindEnum : int32_t {
 
 // The kind of one of the fixed input keys (compared exactly); none for any other key.
 std::optional<ResourceKindEnum> FixedResourceKind(std::string_view key);
+// Every fixed input key with its kind.
+std::vector<std::pair<std::string_view, ResourceKindEnum>> FixedResourceKeys();

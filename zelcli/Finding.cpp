@@ -1,0 +1,46 @@
+// The table of findings.
+#include "Finding.h"
+
+const std::vector<FindingRow>& FindingTable() {
+  static const std::vector<FindingRow> table = {
+      {FindingKind::NoTagFile, Severity::Error, "no-tag-file",
+       "the handset model has no tag file: the conversion fails"},
+      {FindingKind::NoFileBaseName, Severity::Error, "no-file-name",
+       "the title leaves nothing to name files by: the skin is named \"-skin.bar\""},
+      {FindingKind::UnknownThemeType, Severity::Error, "theme-type",
+       "\"theme_type\" is neither \"standard\" nor \"normal\": content files are named without "
+       "a prefix"},
+      {FindingKind::MissingFile, Severity::Error, "missing-file",
+       "a file that a resource names is not in the package: the conversion fails"},
+      {FindingKind::SameOutputName, Severity::Error, "same-name",
+       "two files would end with one name: one replaces the other"},
+      {FindingKind::UnknownLabel, Severity::Warning, "label",
+       "a \"txt\" or \"url\" label that is not one of the labels: its text is ignored"},
+      {FindingKind::KeyCase, Severity::Warning, "key-case",
+       "a key that differs from a known key only in letter case: the file is left out"},
+      {FindingKind::UnknownKey, Severity::Warning, "unknown-key",
+       "a key that no tag and no content kind uses: the file is left out"},
+      {FindingKind::ExtensionNotInTable, Severity::Warning, "mime-type",
+       "a content file whose extension is not in the MIME table: it gets an empty MIME type"},
+      {FindingKind::MissingColor, Severity::Warning, "missing-colour",
+       "a colour number of the tag file that the skin scheme lacks: it becomes Color.none"},
+      {FindingKind::MissingSkinImage, Severity::Warning, "missing-skin-image",
+       "a skin image key of the tag file that the package does not declare"},
+      {FindingKind::UnusedFile, Severity::Warning, "unused-file",
+       "a file of the package that no resource names: it is left out"},
+      {FindingKind::IgnoredResource, Severity::Warning, "outside-package",
+       "a resource whose file lies outside the package: the element declares nothing"},
+  };
+  return table;
+}
+
+const FindingRow& RowOf(FindingKind kind) {
+  for (const FindingRow& row : FindingTable()) {
+    if (row.kind == kind) return row;
+  }
+  return FindingTable().front();
+}
+
+std::string_view SeverityWord(Severity severity) {
+  return severity == Severity::Error ? "error" : "warning";
+}

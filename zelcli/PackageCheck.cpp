@@ -1,0 +1,332 @@
+// Finds what a package would lose or get wrong in the conversion, step by step as the converter
+// reads and converts it.
+#include "PackageCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "SpcElementRecorder.h"
+#include "input/ArchiveExtractor.h"
+#include "input/InputTheme.h"
+#include "kernel/ConvTagTable.h"
+#include "package/DescriptorTables.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+#include "resources/ResourceKind.h"
+#include "script/OutputTheme.h"
+#include "theme/ThemeResource.h"
+
+namespace {
+
+constexpr std::string_view kDescriptionFile = "config.spc";
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A label as a person may have meant it: lower case, without trailing colons and spaces.
+std::string LooseLabel(std::string_view label) {
+  std::string loose = PathRules::AsciiLower(label);
+  while (!loose.empty() && (loose.back() == ':' || loose.back() == ' ')) loose.pop_back();
+  size_t first = loose.find_first_not_of(' ');
+  return first == std::string::npos ? "" : loose.substr(first);
+}
+
+// Every file below the folder, as paths relative to it with '/' between folders.
+void ListFiles(const std::string& folder, const std::string& prefix,
+               std::vector<std::string>& files) {
+  auto entries = FileSystem::ListFolder(folder);
+  if (!entries) return;
+  for (const FileSystem::FolderEntry& entry : *entries) {
+    std::string relative = prefix.empty() ? entry.name : prefix + "/" + entry.name;
+    if (entry.type == FileSystem::EntryType::Folder)
+      ListFiles(PathRules::Join(folder, entry.name), relative, files);
+    else
+      files.push_back(relative);
+  }
+}
+
+// Removes the folder on every way out.
+struct CRemovedOnExit {
+  std::string path;
+  ~CRemovedOnExit() {
+    if (!path.empty()) FileSystem::RemoveTree(path);
+  }
+};
+
+// The steps of one check, over what the converter reads of the package.
+class CCheckRun {
+ public:
+  CCheckRun(const CInputTheme& theme, const std::vector<SpcElement>& elements,
+            const CConvTagTable* tags, const std::vector<std::string>& files)
+      : m_theme(theme), m_elements(elements), m_tags(tags), m_files(files) {}
+
+  std::vector<Finding> Run() {
+    CheckLabels();
+    CheckFileBaseName();
+    CheckThemeType();
+    CheckResourcesOutsideThePackage();
+    CheckResources();
+    if (m_tags) {
+      CheckTagKeys();
+    }
+    CheckUnusedFiles();
+    std::stable_sort(m_findings.begin(), m_findings.end(), [](const Finding& a, const Finding& b) {
+      return RowOf(a.kind).severity < RowOf(b.kind).severity;
+    });
+    return std::move(m_findings);
+  }
+
+ private:
+  void Add(FindingKind kind, std::string subject, std::string text) {
+    m_findings.push_back({kind, std::move(subject), std::move(text)});
+  }
+
+  void CheckLabels() {
+    std::vector<std::string_view> labels = CSpcReader::Labels();
+    for (const SpcElement& element : m_elements) {
+      if ((element.name != "txt" && element.name != "url") || element.values.size() < 2) continue;
+      const std::string& label = element.values[0];
+      if (std::find(labels.begin(), labels.end(), label) != labels.end()) continue;
+      std::string text = "the reader knows no such label, so the text " +
+                         Quoted(element.values[1]) + " is ignored";
+      for (std::string_view known : labels) {
+        if (LooseLabel(known) == LooseLabel(label)) text += "; write " + Quoted(known);
+      }
+      Add(FindingKind::UnknownLabel, Quoted(label), text);
+    }
+  }
+
+  void CheckFileBaseName() {
+    COutputTheme output;
+    output.SetTitle(m_theme.GetTitle());
+    if (!output.GetFileBaseName().empty()) return;
+    std::string why = m_theme.GetTitle().empty()
+                          ? "the package has no title (a \"txt\" element with the label \"Title:\")"
+                          : "the title " + Quoted(m_theme.GetTitle()) +
+                                " holds no character that a file name keeps";
+    Add(FindingKind::NoFileBaseName, "\"Title:\"",
+        why + ", so the compiled skin is named \"-skin.bar\" and file names lose their stem");
+  }
+
+  void CheckThemeType() {
+    m_themeType = m_theme.GetSetting("theme_type");
+    if (m_themeType == "standard" || m_themeType == "normal") return;
+    Add(FindingKind::UnknownThemeType, "theme_type",
+        (m_themeType.empty() ? std::string("no \"theme_type\" setting")
+                             : "the theme type " + Quoted(m_themeType) + " is not known") +
+            ": write \"normal\" (a user theme) or \"standard\" (the system theme); without one, "
+            "content files are named without a prefix (\"-wallpaper.png\")");
+  }
+
+  void CheckResourcesOutsideThePackage() {
+    for (const SpcElement& element : m_elements) {
+      if (element.name != "res" || element.values.size() < 2) continue;
+      const std::string& file = element.values[1];
+      if (!PathRules::IsAbsoluteName(file) && !PathRules::HasDotDotComponent(file)) continue;
+      Add(FindingKind::IgnoredResource, element.values[0],
+          "the file " + Quoted(file) + " lies outside the package, so nothing is declared");
+    }
+  }
+
+  ResourceKindEnum KindOf(const std::string& key) const {
+    if (std::optional<ResourceKindEnum> fixed = FixedResourceKind(key)) return *fixed;
+    return m_tags && m_tags->CountTags(key) > 0 ? SkinImage : Unconverted;
+  }
+
+  // A fixed key or a tag key spelled like the key but for letter case.
+  std::optional<std::string> KnownKeyInOtherCase(const std::string& key) const {
+    std::string lower = PathRules::AsciiLower(key);
+    for (const auto& [known, kind] : FixedResourceKeys()) {
+      if (kind != Unconverted && known != key && PathRules::AsciiLower(known) == lower)
+        return std::string(known);
+    }
+    if (!m_tags) return std::nullopt;
+    for (const auto& [known, tag] : m_tags->Entries()) {
+      if (known != key && PathRules::AsciiLower(known) == lower) return known;
+    }
+    return std::nullopt;
+  }
+
+  void CheckResources() {
+    COutputTheme output;
+    output.SetTitle(m_theme.GetTitle());
+    output.SetThemeKind(m_themeType);
+    std::map<std::string, std::string> stagedBy;  // staging name -> key that put a file there
+    std::map<std::string, std::string> finalBy;   // descriptor name -> key
+    for (int32_t i = 0; i < m_theme.m_resourceCount; ++i) {
+      const CThemeResource* resource = m_theme.GetResource(i);
+      if (resource == nullptr) continue;
+      std::string key = resource->GetKey();
+      std::string file = resource->GetRelativePath();
+      m_declared.insert(PathRules::NormalizeSeparators(file));
+      ResourceKindEnum kind = KindOf(key);
+      if (kind == Unconverted) {
+        // Without a tag file no key can be judged, and the conversion fails anyway.
+        if (m_tags) ReportUnconverted(key, file);
+        continue;
+      }
+      if (kind == SkinColors) continue;
+      if (!FileSystem::IsRegularFile(resource->GetPath())) {
+        Add(FindingKind::MissingFile, Quoted(file),
+            "the key " + key +
+                " names a file the package lacks: the conversion fails "
+                "(13 ZEL_MSG_Resource_not_copied)");
+        continue;
+      }
+      std::string staged = (kind == SkinImage ? "res/images/" : "temp/") + resource->GetFileName();
+      auto [stage, firstStaged] = stagedBy.emplace(staged, key + " " + Quoted(file));
+      if (!firstStaged && stage->second != key + " " + Quoted(file))
+        Add(FindingKind::SameOutputName, Quoted(file),
+            "the file of key " + key + " is copied to " + Quoted(staged) + " like the file of " +
+                stage->second + ": only one of them reaches the output");
+      if (kind == SkinImage) continue;
+      ResourceDescriptorValues values =
+          DescribeResource(kind, resource->GetPath(), output.GetThemeKind(), output.GetTitle(),
+                           output.GetFileBaseName());
+      if (values.mimeType.empty())
+        Add(FindingKind::ExtensionNotInTable, Quoted(file),
+            "the extension " + Quoted(values.extension) +
+                " is not in the MIME table, so the file gets an empty MIME type and the handset "
+                "may not show or play it");
+      auto [described, firstDescribed] = finalBy.emplace(values.uri, key);
+      if (!firstDescribed)
+        Add(FindingKind::SameOutputName, Quoted(file),
+            "the file of key " + key + " is described by " + Quoted(values.uri + ".cdf") +
+                " like the file of key " + described->second + ": one replaces the other");
+    }
+  }
+
+  void ReportUnconverted(const std::string& key, const std::string& file) {
+    if (std::optional<std::string> known = KnownKeyInOtherCase(key)) {
+      Add(FindingKind::KeyCase, key,
+          "keys are compared exactly: write " + Quoted(*known) + "; as it stands the file " +
+              Quoted(file) + " is left out");
+      return;
+    }
+    std::string why = FixedResourceKind(key)
+                          ? "the converter never takes this key over"
+                          : "no tag of the model and no content kind uses this key";
+    Add(FindingKind::UnknownKey, key, why + ", so the file " + Quoted(file) + " is left out");
+  }
+
+  void CheckTagKeys() {
+    std::set<std::string> declaredKeys;
+    for (int32_t i = 0; i < m_theme.m_resourceCount; ++i) {
+      if (const CThemeResource* resource = m_theme.GetResource(i))
+        declaredKeys.insert(resource->GetKey());
+    }
+    const SkinScheme& scheme = m_theme.GetSkinScheme();
+    std::map<std::string, std::vector<std::string>> missingImages;
+    std::map<int32_t, std::vector<std::string>> missingColors;
+    for (const auto& [key, tag] : m_tags->Entries()) {
+      if (std::optional<int32_t> number = CConvTagTable::ColorNumberOf(key)) {
+        if (scheme.FindColor(*number) == nullptr) missingColors[*number].push_back(tag);
+      } else if (declaredKeys.count(key) == 0 && !FixedResourceKind(key)) {
+        missingImages[key].push_back(tag);
+      }
+    }
+    std::string lastColor = std::to_string(scheme.GetNextNumber() - 1);
+    for (const auto& [number, tags] : missingColors) {
+      std::string has = scheme.Count() == 0 ? "the skin scheme has no colour lines"
+                                            : "the skin scheme has the colours 7 to " + lastColor;
+      Add(FindingKind::MissingColor, "colour " + std::to_string(number),
+          has + " (one a line from line 7), so " + Joined(tags) + " become Color.none");
+    }
+    for (const auto& [key, tags] : missingImages)
+      Add(FindingKind::MissingSkinImage, key,
+          "the package declares no image under this key, so " + Joined(tags) +
+              " keep the handset's own look");
+  }
+
+  void CheckUnusedFiles() {
+    for (const std::string& file : m_files) {
+      if (file == kDescriptionFile || m_declared.count(file)) continue;
+      Add(FindingKind::UnusedFile, Quoted(file),
+          "no \"res\" element of \"config.spc\" names this file, so it is left out");
+    }
+  }
+
+  static std::string Joined(const std::vector<std::string>& tags) {
+    std::string joined;
+    for (const std::string& tag : tags) joined += (joined.empty() ? "" : ", ") + tag;
+    return joined;
+  }
+
+  const CInputTheme& m_theme;
+  const std::vector<SpcElement>& m_elements;
+  const CConvTagTable* m_tags;
+  const std::vector<std::string>& m_files;
+  std::string m_themeType;
+  std::set<std::string> m_declared;
+  std::vector<Finding> m_findings;
+};
+
+// The tag file of the model, as the converter finds it; none for a model that names none.
+std::optional<std::string> TagFileOf(const std::string& folder, const std::string& model) {
+  if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return std::nullopt;
+  std::string path = PathRules::Join(folder, "convtag_" + model + ".zel");
+  if (!FileSystem::Exists(path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+size_t PackageCheckResult::Count(Severity severity) const {
+  return std::count_if(findings.begin(), findings.end(),
+                       [severity](const Finding& f) { return RowOf(f.kind).severity == severity; });
+}
+
+PackageCheckResult CPackageCheck::Check(const std::string& package) const {
+  PackageCheckResult result;
+  auto fail = [&result](int64_t id, MessageKey key) {
+    result.readable = false;
+    result.id = id;
+    result.key = std::string(MessageKeyText(key));
+    return result;
+  };
+  if (package.empty() || !FileSystem::Exists(package))
+    return fail(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist);
+  std::optional<std::string> unpacked =
+      FileSystem::CreateUniquePrivateFolder(m_tempParent, "zel-check-");
+  if (!unpacked) return fail(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
+  CRemovedOnExit removed{*unpacked};
+  if (!CArchiveExtractor(package).ExtractAll(*unpacked))
+    return fail(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
+
+  CInputTheme theme;
+  theme.SetFolder(*unpacked);
+  if (!theme.Read()) {
+    result.id = theme.m_error.id;
+    result.key = theme.m_error.text;
+    return result;
+  }
+  // A second reading with the same reader keeps the elements that the theme does not show.
+  std::vector<SpcElement> elements;
+  {
+    CInputTheme scratch;
+    scratch.SetFolder(*unpacked);
+    CSpcElementRecorder recorder;
+    recorder.Parse(PathRules::Join(*unpacked, kDescriptionFile), scratch);
+    elements = recorder.Elements();
+  }
+  std::vector<std::string> files;
+  ListFiles(*unpacked, "", files);
+
+  result.readable = true;
+  result.model = theme.GetModel();
+  std::optional<CConvTagTable> tags;
+  if (std::optional<std::string> tagFile = TagFileOf(m_convTagFolder, theme.GetModel())) {
+    tags.emplace();
+    if (!tags->ReadFile(*tagFile))
+      return fail(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed);
+  }
+  result.findings = CCheckRun(theme, elements, tags ? &*tags : nullptr, files).Run();
+  if (!tags)
+    result.findings.insert(
+        result.findings.begin(),
+        {FindingKind::NoTagFile, Quoted(theme.GetModel()),
+         "there is no tag file " + Quoted("convtag_" + theme.GetModel() + ".zel") +
+             " for this model (see zel models): the conversion fails "
+             "(24 ZEL_MSG_Convtag_does_not_exists)"});
+  return result;
+}

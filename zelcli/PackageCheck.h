@@ -1,0 +1,35 @@
+// Reads a package the way the converter does and finds what would convert into something other
+// than its author meant, without converting it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Finding.h"
+
+struct PackageCheckResult {
+  // False when the package cannot be read as the converter reads it; id and key say why.
+  bool readable = false;
+  std::optional<int64_t> id;
+  std::string key;
+  std::string model;
+  std::vector<Finding> findings;
+
+  size_t Count(Severity severity) const;
+};
+
+class CPackageCheck {
+ public:
+  // The tag files are looked for in the folder; the package is unpacked into a private folder
+  // below the temporary folder, which is removed again.
+  CPackageCheck(std::string convTagFolder, std::string tempParent)
+      : m_convTagFolder(std::move(convTagFolder)), m_tempParent(std::move(tempParent)) {}
+
+  PackageCheckResult Check(const std::string& package) const;
+
+ private:
+  std::string m_convTagFolder;
+  std::string m_tempParent;
+};
