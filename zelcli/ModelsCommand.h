@@ -1,4 +1,5 @@
-// "zel models": the handset models that have a tag file in the runnable tree.
+// "zel models [MODEL]": the handset models that have a tag file in the runnable tree, or the keys
+// of one model.
 #pragma once
 
 #include <optional>
@@ -17,5 +18,9 @@ class CModelsCommand : public CCommand {
   static std::optional<std::vector<std::string>> ModelsIn(const std::string& convTagFolder);
 
  private:
+  int ListModels(const CommandContext& context);
+  int ShowModel(const CommandContext& context);
+
+  std::string m_model;
   bool m_json = false;
 };
