@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds ZEL and converts a bundled example package into out/.
+# Sets up a fresh Debian machine, builds ZEL and zel, then checks and converts the bundled example
+# packages into out/ with zel, and shows one conversion as a calling application of ZEL sees it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -10,18 +11,40 @@ cmake --build build -j"$(nproc)" >/dev/null
 
 mkdir -p out
 python3 examples/make_examples.py out/examples >/dev/null
-input=$(ls out/examples/*.zip | head -n 1)
-output="$top/out/$(basename "${input%.zip}")-qtheme.zip"
-rm -f "$output"
+zel=$top/build/bin/zel
 
-echo "\$ ./ZEL $input $output -p -c"
+show() {
+  echo "\$ $*"
+  set +e
+  "$@"
+  local status=$?
+  set -e
+  echo "(exit code $status)"
+  echo
+  return "$status"
+}
+
+show "$zel" models
+show "$zel" models Kestrel_K200
+for input in out/examples/*.zip; do
+  name=$(basename "${input%.zip}")
+  rm -f "out/$name-qtheme.zip"
+  show "$zel" check "$input"
+  show "$zel" convert "$input" "out/$name-qtheme.zip"
+done
+first=$(ls out/*-qtheme.zip | head -n 1)
+show unzip -l "$first"
+
+# What a calling application sees: ZEL's own console lines, run in its tree.
+input=$(ls out/examples/*.zip | head -n 1)
+output="$top/out/$(basename "${input%.zip}")-raw.zip"
+echo "\$ cd build/dist && ./ZEL $top/$input $output -p -c"
 cd build/dist
 set +e
 ./ZEL "$top/$input" "$output" -p -c | tr -d '\r'
 status=${PIPESTATUS[0]}
 set -e
-echo "exit code: $status"
+echo "(exit code $status)"
 [[ $status -eq 0 ]] || exit "$status"
 echo
-echo "\$ unzip -l $output"
-unzip -l "$output"
+echo "The manual is in docs/ (start with docs/README.md); man -l build/docs/cli/zel.1.gz"

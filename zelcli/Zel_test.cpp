@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "RunProcess.h"
 #include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +104,7 @@ TEST(Zel, UsageErrorsGoToStandardErrorWithExitTwo) {
                                              {"transmogrify"},
                                              {"convert"},
                                              {"convert", "--frobnicate", "a.zip"},
-                                             {"models", "extra"},
+                                             {"models", "one", "two"},
                                              {"--nothing"},
                                              {"help", "transmogrify"}}) {
     ProcessResult run = RunZelCommand(temp, arguments);
@@ -170,6 +175,45 @@ TEST(Zel, CheckListsFindingsAndWritesNothing) {
   EXPECT_EQ(broken.out, "");
   EXPECT_NE(broken.err.find("(12 ZEL_MSG_NDT_not_unziped)"), std::string::npos) << broken.err;
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
+// The text of the fenced block that the manual opens with "```LANGUAGE NAME".
+std::string ManualBlock(const std::string& text, const std::string& opening) {
+  size_t begin = text.find("```" + opening + "\n");
+  if (begin == std::string::npos) return "";
+  begin = text.find('\n', begin) + 1;
+  return text.substr(begin, text.find("```", begin) - begin);
+}
+
+TEST(Zel, ThePackageOfTheManualConvertsWithoutWarnings) {
+  std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/docs/packages.md");
+  std::ostringstream manual;
+  manual << file.rdbuf();
+  std::string spc = ManualBlock(manual.str(), "xml config.spc");
+  std::string scheme = ManualBlock(manual.str(), "text sunset.col");
+  ASSERT_FALSE(spc.empty());
+  ASSERT_FALSE(scheme.empty());
+  std::vector<ZipFixtureEntry> entries = {{"config.spc", spc}, {"sunset.col", scheme}};
+  const std::regex named("file=\"([^\"]+)\"");
+  for (std::sregex_iterator at(spc.begin(), spc.end(), named), end; at != end; ++at) {
+    if ((*at)[1] != "sunset.col") entries.push_back({(*at)[1], "bytes of " + (*at)[1].str()});
+  }
+  CTempFolder temp;
+  fs::create_directories(temp / "work");
+  ASSERT_TRUE(WriteZipFixture(temp / "work/sunset.zip", entries));
+
+  ProcessResult check = RunZelCommand(temp, {"check", "../work/sunset.zip"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "zel: " + temp / "work/sunset.zip" + ": 0 errors, 0 warnings\n");
+  ProcessResult convert = RunZelCommand(temp, {"convert", "../work/sunset.zip"});
+  EXPECT_EQ(convert.exitCode, 0) << convert.err;
+  EXPECT_EQ(convert.err, "");
+  std::set<std::string> names;
+  for (const ZipFixtureRead& entry : ReadZipFixture(temp / "work/sunset-qtheme.zip"))
+    names.insert(entry.name);
+  for (const char* said : {"sunsethills-skin.bar", "sunsethills-wallpaper.png",
+                           "sunsethills-incomingcall-snd.mid", "sunset-qtheme.cdf"})
+    EXPECT_TRUE(names.count(said)) << said << " is what the manual says";
 }
 
 TEST(Zel, ModelsListsTheTagFilesOfTheTree) {

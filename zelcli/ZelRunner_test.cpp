@@ -1,0 +1,110 @@
+// Tests of running ZEL for one package, against stand-in programs that speak its console lines.
+#include "ZelRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CMessageTexts& Texts() {
+  static const CMessageTexts texts =
+      CMessageTexts::Parse(R"({"ZEL_MSG_Conversion_succesful": "converted",
+                               "ZEL_MSG_Spc_file_not_found": "no config.spc",
+                               "ZEL_CMD_Converter_ended_early": "ended early",
+                               "ZEL_CMD_Conversion_cancelled": "cancelled"})")
+          .value();
+  return texts;
+}
+
+// A tree whose ZEL is the shell script; it runs with TEMP of the test.
+CZelTree StandIn(const CTempFolder& temp, const std::string& script) {
+  std::string program = temp.WriteFile("tree/ZEL", "#!/bin/sh\n" + script);
+  fs::permissions(program, fs::perms::owner_all);
+  fs::create_directories(temp / "tmp");
+  return CZelTree(temp / "tree");
+}
+
+// Every run of a test makes its private folders below the test's own temporary folder.
+class ZelRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_environment.Set("TEMP", m_temp / "tmp"); }
+  CTempFolder m_temp;
+  CScopedEnvironment m_environment;
+};
+
+TEST_F(ZelRunnerTest, ASuccessReadsTheEndLineAndRunsInTheTreeWithAPrivateTemp) {
+  CZelTree tree = StandIn(m_temp,
+                          "printf 'INFO:0:ZEL_MSG_Started\\n\\r'\n"
+                          "printf 'PROG:100:\\n\\rPROG:100:\\n\\r'\n"
+                          "echo \"$1|$2|$3|$(pwd)|$TEMP\" > \"$TEMP/../../seen\"\n"
+                          "printf '_END:0:ZEL_MSG_Conversion_succesful\\n\\r'\n");
+  int beats = 0;
+  ZelRunResult result =
+      CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", [&beats] { ++beats; }});
+  EXPECT_TRUE(result.converted);
+  EXPECT_EQ(result.id, std::nullopt);
+  EXPECT_EQ(result.key, "ZEL_MSG_Conversion_succesful");
+  EXPECT_EQ(result.text, "converted");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.lines.size(), 4u);
+  EXPECT_EQ(beats, 2);
+  std::string seen = ReadFileBytes(m_temp / "seen");
+  std::string prefix =
+      "/in.zip|/out.zip|-p|" + fs::canonical(m_temp / "tree").string() + "|" + m_temp / "tmp/zel-";
+  EXPECT_EQ(seen.rfind(prefix, 0), 0u) << seen;
+  EXPECT_TRUE(fs::is_empty(m_temp / "tmp")) << "the private folder is removed";
+}
+
+TEST_F(ZelRunnerTest, AFailureGivesTheIdAndKeyOfTheErrorLine) {
+  CZelTree tree =
+      StandIn(m_temp,
+              "printf 'INFO:0:ZEL_MSG_Started\\n\\rERRO:17:ZEL_MSG_Spc_file_not_found\\n\\r'\n"
+              "printf '_END:24:ZEL_MSG_Conversion_failed\\n\\r'\nexit 1\n");
+  ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}});
+  EXPECT_FALSE(result.converted);
+  EXPECT_EQ(result.id, 17);
+  EXPECT_EQ(result.key, "ZEL_MSG_Spc_file_not_found");
+  EXPECT_EQ(result.text, "no config.spc");
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST_F(ZelRunnerTest, AConverterThatDiesWithoutItsEndLineIsReported) {
+  for (const char* script : {"printf 'INFO:0:ZEL_MSG_Started\\n\\r'\nkill -9 $$\n",
+                             "printf '_END:0:ZEL_MSG_Conversion_succ'\n", "exit 0\n"}) {
+    CZelTree tree = StandIn(m_temp, script);
+    ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}});
+    EXPECT_FALSE(result.converted) << script;
+    EXPECT_EQ(result.key, ZelMessage::kConverterEndedEarly) << script;
+    EXPECT_EQ(result.text, "ended early") << script;
+  }
+}
+
+TEST_F(ZelRunnerTest, CancelEndsARunningConversionAtOnce) {
+  CZelTree tree = StandIn(m_temp, "printf 'INFO:0:ZEL_MSG_Started\\n\\r'\nexec sleep 30\n");
+  CZelRunner runner(tree, Texts());
+  std::thread canceller([&runner] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runner.Cancel();
+  });
+  ZelRunResult result = runner.Run({"/in.zip", "/out.zip", {}});
+  canceller.join();
+  EXPECT_FALSE(result.converted);
+  EXPECT_EQ(result.key, ZelMessage::kCancelled);
+  EXPECT_LT(result.seconds, 10.0);
+  EXPECT_TRUE(fs::is_empty(m_temp / "tmp"));
+}
+
+TEST_F(ZelRunnerTest, AMissingConverterIsSaidWithoutStartingAnything) {
+  ZelRunResult result = CZelRunner(CZelTree(m_temp / "nothing"), Texts()).Run({"/a", "/b", {}});
+  EXPECT_FALSE(result.converted);
+  EXPECT_EQ(result.key, ZelMessage::kConverterNotFound);
+}
+
+}  // namespace
