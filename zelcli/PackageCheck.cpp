@@ -12,7 +12,9 @@
 #include "kernel/ConvTagTable.h"
 #include "package/DescriptorTables.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/EntryName.h"
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
 #include "resources/ResourceKind.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
@@ -25,7 +27,7 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 // A label as a person may have meant it: lower case, without trailing colons and spaces.
 std::string LooseLabel(std::string_view label) {
-  std::string loose = PathRules::AsciiLower(label);
+  std::string loose = TextCodec::AsciiLower(label);
   while (!loose.empty() && (loose.back() == ':' || loose.back() == ' ')) loose.pop_back();
   size_t first = loose.find_first_not_of(' ');
   return first == std::string::npos ? "" : loose.substr(first);
@@ -39,7 +41,7 @@ void ListFiles(const std::string& folder, const std::string& prefix,
   for (const FileSystem::FolderEntry& entry : *entries) {
     std::string relative = prefix.empty() ? entry.name : prefix + "/" + entry.name;
     if (entry.type == FileSystem::EntryType::Folder)
-      ListFiles(PathRules::Join(folder, entry.name), relative, files);
+      ListFiles(HostPath::Join(folder, entry.name), relative, files);
     else
       files.push_back(relative);
   }
@@ -122,7 +124,7 @@ class CCheckRun {
     for (const SpcElement& element : m_elements) {
       if (element.name != "res" || element.values.size() < 2) continue;
       const std::string& file = element.values[1];
-      if (!PathRules::IsAbsoluteName(file) && !PathRules::HasDotDotComponent(file)) continue;
+      if (!EntryName::IsAbsolute(file) && !EntryName::HasDotDotComponent(file)) continue;
       Add(FindingKind::IgnoredResource, element.values[0],
           "the file " + Quoted(file) + " lies outside the package, so nothing is declared");
     }
@@ -135,14 +137,14 @@ class CCheckRun {
 
   // A fixed key or a tag key spelled like the key but for letter case.
   std::optional<std::string> KnownKeyInOtherCase(const std::string& key) const {
-    std::string lower = PathRules::AsciiLower(key);
+    std::string lower = TextCodec::AsciiLower(key);
     for (const auto& [known, kind] : FixedResourceKeys()) {
-      if (kind != Unconverted && known != key && PathRules::AsciiLower(known) == lower)
+      if (kind != Unconverted && known != key && TextCodec::AsciiLower(known) == lower)
         return std::string(known);
     }
     if (!m_tags) return std::nullopt;
     for (const auto& [known, tag] : m_tags->Entries()) {
-      if (known != key && PathRules::AsciiLower(known) == lower) return known;
+      if (known != key && TextCodec::AsciiLower(known) == lower) return known;
     }
     return std::nullopt;
   }
@@ -158,7 +160,7 @@ class CCheckRun {
       if (resource == nullptr) continue;
       std::string key = resource->GetKey();
       std::string file = resource->GetRelativePath();
-      m_declared.insert(PathRules::NormalizeSeparators(file));
+      m_declared.insert(EntryName::Normalized(file));
       ResourceKindEnum kind = KindOf(key);
       if (kind == Unconverted) {
         // Without a tag file no key can be judged, and the conversion fails anyway.
@@ -264,7 +266,7 @@ class CCheckRun {
 // The tag file of the model, as the converter finds it; none for a model that names none.
 std::optional<std::string> TagFileOf(const std::string& folder, const std::string& model) {
   if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return std::nullopt;
-  std::string path = PathRules::Join(folder, "convtag_" + model + ".zel");
+  std::string path = HostPath::Join(folder, "convtag_" + model + ".zel");
   if (!FileSystem::Exists(path)) return std::nullopt;
   return path;
 }
@@ -306,7 +308,7 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
     CInputTheme scratch;
     scratch.SetFolder(*unpacked);
     CSpcElementRecorder recorder;
-    recorder.Parse(PathRules::Join(*unpacked, kDescriptionFile), scratch);
+    recorder.Parse(HostPath::Join(*unpacked, kDescriptionFile), scratch);
     elements = recorder.Elements();
   }
   std::vector<std::string> files;
