@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libminizip-dev libisal-dev libdeflate-dev libxml2-dev liblua5.4-dev lua5.4
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
-  libcli11-dev go-md2man
+  libcli11-dev go-md2man bsdutils
   zip unzip libarchive-tools 7zip python3 valgrind time
 )
 

@@ -49,6 +49,26 @@ TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "the private temporary folder is removed";
 }
 
+TEST(Zel, ASpinnerTurnsOnATerminalOnly) {
+  CTempFolder temp;
+  fs::create_directories(temp / "tmp");
+  // script(1) gives the command a terminal and copies what it shows to its own output.
+  auto onTerminal = [&temp](const std::string& options) {
+    std::string command = std::string(ZEL_CLI_PROGRAM) + " convert " + options + " " +
+                          ExamplePackage("harbour_night") + " " + temp / "out.zip";
+    return RunProcess(
+        {"script", {"-qec", command, "/dev/null"}, temp.Path(), {{"TEMP", temp / "tmp"}}});
+  };
+  ProcessResult shown = onTerminal("");
+  ASSERT_TRUE(shown.exited);
+  EXPECT_EQ(shown.exitCode, 0) << shown.out;
+  EXPECT_EQ(shown.out.find("\r| converting harbour_night.zip 0 s\x1b[K"), 0u) << shown.out;
+  EXPECT_NE(shown.out.find("\r\x1b[Kzel: converted "), std::string::npos) << shown.out;
+  ProcessResult quiet = onTerminal("--quiet");
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.out;
+  EXPECT_EQ(quiet.out, "");
+}
+
 TEST(Zel, JsonGivesOneObjectPerPackage) {
   CTempFolder temp;
   std::string output = temp / "out.zip";
