@@ -13,11 +13,6 @@ void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::stri
   std::fputs(line.c_str(), stderr);
 }
 
-void PrintNote(std::string_view severity, std::string_view text) {
-  std::string line = "zel: " + std::string(severity) + ": " + std::string(text) + "\n";
-  std::fputs(line.c_str(), stderr);
-}
-
 nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,
                                       const ZelRunResult& result) {
   nlohmann::ordered_json object;

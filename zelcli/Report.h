@@ -11,11 +11,9 @@
 
 struct ZelRunResult;
 
-// "zel: error: TEXT (ID KEY)" and its warning form, each with a line end, on standard error.
+// "zel: error: TEXT (ID KEY)", with the detail after a colon, on standard error.
 void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::string_view key,
                 std::string_view detail = {});
-// A line that is not a message of a key.
-void PrintNote(std::string_view severity, std::string_view text);
 
 // One JSON object of a conversion: input, output, result, id, key, text, seconds.
 nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,
