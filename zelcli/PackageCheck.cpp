@@ -11,8 +11,8 @@
 #include "input/InputTheme.h"
 #include "kernel/ConvTagTable.h"
 #include "package/DescriptorTables.h"
-#include "platform/FileSystem.h"
 #include "platform/EntryName.h"
+#include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
 #include "resources/ResourceKind.h"
@@ -153,8 +153,9 @@ class CCheckRun {
     COutputTheme output;
     output.SetTitle(m_theme.GetTitle());
     output.SetThemeKind(m_themeType);
-    std::map<std::string, std::string> stagedBy;  // staging name -> key that put a file there
-    std::map<std::string, std::string> finalBy;   // descriptor name -> key
+    // staging name -> the key and the file that put a file there
+    std::map<std::string, std::pair<std::string, std::string>> stagedBy;
+    std::map<std::string, std::string> finalBy;  // descriptor name -> key
     for (int32_t i = 0; i < m_theme.m_resourceCount; ++i) {
       const CThemeResource* resource = m_theme.GetResource(i);
       if (resource == nullptr) continue;
@@ -176,11 +177,13 @@ class CCheckRun {
         continue;
       }
       std::string staged = (kind == SkinImage ? "res/images/" : "temp/") + resource->GetFileName();
-      auto [stage, firstStaged] = stagedBy.emplace(staged, key + " " + Quoted(file));
-      if (!firstStaged && stage->second != key + " " + Quoted(file))
+      // One file under two keys is copied twice onto itself, which loses nothing.
+      auto [stage, firstStaged] = stagedBy.emplace(staged, std::make_pair(key, file));
+      if (!firstStaged && stage->second.second != file)
         Add(FindingKind::SameOutputName, Quoted(file),
-            "the file of key " + key + " is copied to " + Quoted(staged) + " like the file of " +
-                stage->second + ": only one of them reaches the output");
+            "the file of key " + key + " is copied to " + Quoted(staged) + " like the file " +
+                Quoted(stage->second.second) + " of key " + stage->second.first +
+                ": only one of them reaches the output");
       if (kind == SkinImage) continue;
       ResourceDescriptorValues values =
           DescribeResource(kind, resource->GetPath(), output.GetThemeKind(), output.GetTitle(),
