@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <random>
 
-#include "package/ExternalZipCheck_test.h"
 #include "platform/FileSystem.h"
+#include "testing/ExternalZipCheck.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 

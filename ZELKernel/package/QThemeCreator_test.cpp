@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "package/ExternalZipCheck_test.h"
 #include "platform/FileSystem.h"
 #include "script/OutputTheme.h"
+#include "testing/ExternalZipCheck.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 

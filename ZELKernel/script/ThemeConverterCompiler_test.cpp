@@ -1,0 +1,143 @@
+// Tests of the converter's compiler step: the script it compiles, putting the compiler in place,
+// running it and its log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kernel/ThemeConverter.h"
+#include "testing/CompilerAndResourceStepTest.h"
+#include "testing/TempFolder.h"
+#include "theme/ThemeResource.h"
+
+namespace fs = std::filesystem;
+using namespace CompilerAndResourceStep;
+
+TEST_F(CompilerAndResourceStepTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesAndColours) {
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  std::string script = ReadFileBytes(QTheme() + "/theme.lua");
+  EXPECT_NE(script.find("back = Image.from(\"./res/images/bg.png\");\r\n"), std::string::npos);
+  EXPECT_NE(script.find("mail = Image.from(\"./res/images/mail.png\");\r\n"), std::string::npos);
+  EXPECT_NE(script.find("text = Color.rgb(10,20,30);\r\n"), std::string::npos);
+  if (std::system("command -v luac5.4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no luac5.4";
+  EXPECT_EQ(std::system(("luac5.4 -p '" + QTheme() + "/theme.lua'").c_str()), 0);
+}
+
+TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_TRUE((fs::status(QTheme() + "/themec.exe").permissions() & fs::perms::owner_exec) !=
+              fs::perms::none);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
+  std::string skin = QTheme() + "/mybluetheme-skin.bar";
+  EXPECT_EQ(LogText(), "cwd=" + QTheme() + "\narg=-o\narg=" + skin + "\narg=" + QTheme() +
+                           "/theme.lua\nto stderr\n");
+  EXPECT_EQ(ReadFileBytes(skin), ReadFileBytes(QTheme() + "/theme.lua"));
+  EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
+}
+
+TEST_F(CompilerAndResourceStepTest, ToolsAlreadyInTheOutputFolderAreNotCopiedAgain) {
+  const std::string earlier = "#!/bin/sh\necho earlier compiler\n";
+  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", earlier);
+  m_base.WriteFile("ZEL-Temp/QTheme/themec.lua", "-- earlier companion\n");
+  fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
+  fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
+  CThemeConverter converter;
+  EXPECT_FALSE(Convert(converter, MakePackage()));
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), earlier);
+  EXPECT_EQ(LogText(), "earlier compiler\n");
+  EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblemLog);
+}
+
+TEST_F(CompilerAndResourceStepTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
+  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", "#!/bin/sh\nexit 1\n");
+  fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
+  fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
+}
+
+TEST_F(CompilerAndResourceStepTest, CompilerMissingEverywhereGivesId10BeforeAnyProcessStarts) {
+  fs::remove(m_tools / "themec.exe");
+  m_base.WriteFile("ZEL_log.txt", "log of an earlier run");
+  CThemeConverter converter;
+  EXPECT_FALSE(Convert(converter, MakePackage()));
+  EXPECT_EQ(converter.GetErrorId(), ErrorBarConverterError);
+  EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_Bar_converter_error");
+  EXPECT_EQ(LogText(), "log of an earlier run") << "the log is made only when the compiler runs";
+  EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
+}
+
+TEST_F(CompilerAndResourceStepTest, CompanionMissingFromTheToolFolderGivesId10) {
+  fs::remove(m_tools / "themec.lua");
+  CThemeConverter converter;
+  EXPECT_FALSE(Convert(converter, MakePackage()));
+  EXPECT_EQ(converter.GetErrorId(), ErrorBarConverterError);
+}
+
+TEST_F(CompilerAndResourceStepTest, CompilerThatCannotBeStartedGivesId16AndTheFolderComesBack) {
+  std::string path = m_tools.WriteFile("themec.exe", "not a program");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  CThemeConverter converter;
+  EXPECT_FALSE(Convert(converter, MakePackage()));
+  EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblem);
+  EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_Res_compilation_problem");
+  EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
+}
+
+TEST_F(CompilerAndResourceStepTest, CompilerThatLeavesNoSkinGivesId7) {
+  WriteProgram(m_tools, "themec.exe", kFailingCompiler);
+  CThemeConverter converter;
+  EXPECT_FALSE(Convert(converter, MakePackage()));
+  EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblemLog);
+  EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_Res_compilation_problem_log");
+  EXPECT_EQ(LogText(), "theme.lua:3: unexpected symbol\n");
+  EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
+}
+
+TEST_F(CompilerAndResourceStepTest, LogHoldsOnlyTheLatestRun) {
+  m_base.WriteFile("ZEL_log.txt", std::string(5000, 'o') + "\nold run\n");
+  WriteProgram(m_tools, "themec.exe", kFailingCompiler);
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  EXPECT_EQ(LogText(), "theme.lua:3: unexpected symbol\n");
+}
+
+TEST_F(CompilerAndResourceStepTest, LinkAtTheLogPathIsNotFollowed) {
+  std::string target = m_packages.WriteFile("victim.txt", "keep me");
+  fs::create_symlink(target, m_base / "ZEL_log.txt");
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  EXPECT_EQ(ReadFileBytes(target), "keep me");
+  EXPECT_TRUE(fs::exists(QTheme() + "/mybluetheme-skin.bar")) << "the compiler ran without a log";
+}
+
+TEST_F(CompilerAndResourceStepTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
+  CTempFolder outer;
+  std::string base = outer / "with space \"quoted\" 'single' $(x)";
+  fs::create_directories(base);
+  UseTempBase(base);
+  CThemeConverter converter;
+  Convert(converter, MakePackage());
+  std::string folder = base + "/ZEL-Temp/QTheme";
+  EXPECT_EQ(ReadFileBytes(base + "/ZEL_log.txt"), "cwd=" + folder + "\narg=-o\narg=" + folder +
+                                                      "/mybluetheme-skin.bar\narg=" + folder +
+                                                      "/theme.lua\nto stderr\n");
+  EXPECT_TRUE(fs::exists(folder + "/mybluetheme-skin.bar"));
+}
+
+TEST_F(CompilerAndResourceStepTest, CompilerStepsWithoutAnOutputThemeFail) {
+  CThemeConverter converter;
+  EXPECT_FALSE(converter.CopyCompilerTools());
+  EXPECT_EQ(converter.GetErrorId(), ErrorBarConverterError);
+  EXPECT_FALSE(converter.CompileThemeScript());
+  EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblem);
+  EXPECT_FALSE(converter.CopyResources());
+  EXPECT_EQ(converter.GetErrorId(), ErrorPointerToResourceIsNull);
+  EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
+}
