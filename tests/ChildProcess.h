@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RunProcess.h"
+#include "testing/RunProcess.h"
 
 struct ChildEnd {
   ProcessResult result;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RunProcess.h"
+#include "testing/RunProcess.h"
 
 // The runnable tree: ZEL, its library, the compiler and the tag files.
 std::string DistFolder();

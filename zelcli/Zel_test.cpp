@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "RunProcess.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 

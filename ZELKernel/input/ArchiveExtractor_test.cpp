@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/FileSystem.h"
 #include "testing/ContentSamples.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -458,9 +458,12 @@ TEST_F(ArchiveExtractorTest, UnpacksWhatBsdtarWrites) {
   fs::create_directories(m_temp / "src/images");
   m_temp.WriteFile("src/config.spc", "<spc/>");
   m_temp.WriteFile("src/images/wall.png", Repeat('b', 5000));
-  std::string command = "cd '" + (m_temp / "src") + "' && bsdtar -a -cf '" + Package() +
-                        "' --options zip:zip64 config.spc images";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ProcessResult bsdtar =
+      RunProcess({"bsdtar",
+                  {"-a", "-cf", Package(), "--options", "zip:zip64", "config.spc", "images"},
+                  m_temp / "src",
+                  {}});
+  ASSERT_TRUE(bsdtar.exited && bsdtar.exitCode == 0) << bsdtar.err;
 
   EXPECT_TRUE(CArchiveExtractor(Package()).ExtractAll(Target()));
   EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "input/InputTheme.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -370,9 +371,9 @@ TEST(SpcReader, EntityExpansionBombEndsWithSmallMemory) {
 TEST(SpcReader, DoesNotInflateAGzipCompressedFile) {
   CTempFolder temp;
   std::string plain = temp.WriteFile("plain.spc", Wrap("<headline t=\"GZIPPED\"/>"));
-  std::string packed = temp / "config.spc";
-  std::string command = "gzip -c '" + plain + "' > '" + packed + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ProcessResult gzip = RunProcess({"gzip", {"-c", plain}, "", {}});
+  ASSERT_TRUE(gzip.exited && gzip.exitCode == 0) << gzip.err;
+  std::string packed = temp.WriteFile("config.spc", gzip.out);
   // libxml2 opening the file itself would inflate it and find the headline.
   xmlDocPtr inflated = xmlReadFile(packed.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
   ASSERT_NE(inflated, nullptr);

@@ -2,12 +2,12 @@
 // running it and its log.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "kernel/ThemeConverter.h"
 #include "testing/CompilerAndResourceStepTest.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "theme/ThemeResource.h"
 
@@ -21,8 +21,9 @@ TEST_F(CompilerAndResourceStepTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesA
   EXPECT_NE(script.find("back = Image.from(\"./res/images/bg.png\");\r\n"), std::string::npos);
   EXPECT_NE(script.find("mail = Image.from(\"./res/images/mail.png\");\r\n"), std::string::npos);
   EXPECT_NE(script.find("text = Color.rgb(10,20,30);\r\n"), std::string::npos);
-  if (std::system("command -v luac5.4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no luac5.4";
-  EXPECT_EQ(std::system(("luac5.4 -p '" + QTheme() + "/theme.lua'").c_str()), 0);
+  ProcessResult luac = RunProcess({"luac5.4", {"-p", QTheme() + "/theme.lua"}, "", {}});
+  if (!luac.started) GTEST_SKIP() << "no luac5.4";
+  EXPECT_TRUE(luac.exited && luac.exitCode == 0) << luac.err;
 }
 
 TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {

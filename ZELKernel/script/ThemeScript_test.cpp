@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "script/ScriptTable.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -32,13 +32,12 @@ std::string Body(const CThemeScript& script) {
   return text.substr(text.find("};\n};\n") + 6);
 }
 
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool HaveTool(const char* tool) { return RunProcess({tool, {"-v"}, "", {}}).started; }
 
 // Whether the Lua compiler accepts the file as a script.
 bool LuacAccepts(const std::string& path) {
-  return std::system(("luac5.4 -p '" + path + "' 2>/dev/null").c_str()) == 0;
+  ProcessResult luac = RunProcess({"luac5.4", {"-p", path}, "", {}});
+  return luac.exited && luac.exitCode == 0;
 }
 
 std::vector<std::string> TableNames(const CThemeScript& script) {
@@ -245,8 +244,8 @@ TEST(ThemeScript, InputTextNeverBecomesScriptCode) {
                    "for _, t in ipairs({'B', 'C'}) do for k, v in pairs(A[t]) do\n"
                    "  local f = assert(io.open(arg[1] .. '/' .. t .. '-' .. k, 'wb'))\n"
                    "  f:write(v); f:close() end end\n");
-  ASSERT_EQ(
-      std::system(("lua5.4 '" + (folder / "check.lua") + "' '" + folder.Path() + "'").c_str()), 0);
+  ProcessResult lua = RunProcess({"lua5.4", {folder / "check.lua", folder.Path()}, "", {}});
+  ASSERT_TRUE(lua.exited && lua.exitCode == 0) << lua.err;
   for (const auto& c : cases) {
     EXPECT_EQ(ReadFileBytes(folder / (std::string("B-") + c.field)), "./res/images/" + c.value)
         << c.field;

@@ -1,14 +1,12 @@
 // Opens archives with readers that share no code with ours: Info-ZIP unzip and Python's zipfile.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "testing/RunProcess.h"
 
 namespace ExternalZipCheck {
 
@@ -30,39 +28,10 @@ struct Archive {
   std::vector<Entry> entries;
 };
 
-inline std::string Quoted(const std::string& path) {
-  std::string quoted = "'";
-  for (char c : path) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-inline std::string RunAndRead(const std::string& command, int& status) {
-  struct ClosePipe {
-    void operator()(FILE* pipe) const { ::pclose(pipe); }
-  };
-  std::string output;
-  FILE* raw = ::popen(command.c_str(), "r");
-  if (raw == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, raw)) > 0) output.append(buffer, got);
-  status = ::pclose(raw);
-  return output;
-}
-
 // The exit status of "unzip -t": 0 when every entry tested fine.
 inline int UnzipTestStatus(const std::string& path) {
-  int status = std::system(("unzip -tqq " + Quoted(path) + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ProcessResult result = RunProcess({"unzip", {"-tqq", path}, "", {}});
+  return result.exited ? result.exitCode : -1;
 }
 
 inline std::string FromHex(const std::string& hex) {
@@ -85,12 +54,10 @@ inline Archive ReadWithPython(const std::string& path) {
       "     'internal': i.internal_attr, 'date': list(i.date_time), 'extra': i.extra.hex(),\n"
       "     'comment': i.comment.hex(), 'data': z.read(i).hex()} for i in z.infolist()]}\n"
       "print(json.dumps(out))\n";
-  int status = 0;
-  std::string output =
-      RunAndRead("python3 -c " + Quoted(kScript) + " " + Quoted(path) + " 2>/dev/null", status);
+  ProcessResult result = RunProcess({"python3", {"-c", kScript, path}, "", {}});
   Archive archive;
-  if (status != 0) return archive;
-  nlohmann::json parsed = nlohmann::json::parse(output, nullptr, false);
+  if (!result.exited || result.exitCode != 0) return archive;
+  nlohmann::json parsed = nlohmann::json::parse(result.out, nullptr, false);
   if (parsed.is_discarded()) return archive;
   archive.opened = true;
   archive.crcsGood = parsed["bad"].is_null();

@@ -4,23 +4,21 @@
 #include <unzip.h>
 #include <zip.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "testing/RunProcess.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+// The words of a text parted at spaces.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -171,9 +169,12 @@ bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEn
     fs::create_directories(target.parent_path());
     if (!WriteText(target.string(), entry.bytes)) return false;
   }
-  std::string command = "cd " + Quoted(staging.string()) + " && zip -q -r " + options + " " +
-                        Quoted(fs::absolute(path).string()) + " .";
-  bool zipped = std::system(command.c_str()) == 0;
+  std::vector<std::string> arguments = {"-q", "-r"};
+  for (std::string& word : Words(options)) arguments.push_back(std::move(word));
+  arguments.push_back(fs::absolute(path).string());
+  arguments.push_back(".");
+  ProcessResult zip = RunProcess({"zip", arguments, staging.string(), {}});
+  bool zipped = zip.exited && zip.exitCode == 0;
   fs::remove_all(staging, ignored);
   return zipped;
 }
@@ -185,21 +186,14 @@ bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEnt
   const char* mode = zip64 == Zip64Marking::AllFields      ? "all"
                      : zip64 == Zip64Marking::LocalHeaders ? "local"
                                                            : "plain";
-  std::string command = "python3 ";
-  command += Quoted(script);
-  command += ' ';
-  command += Quoted(path);
-  command += ' ';
-  command += mode;
+  std::vector<std::string> arguments = {script, path, mode};
   for (const auto& entry : entries) {
-    command += ' ';
-    command += Hex(entry.name);
-    command += ' ';
-    command += Hex(entry.bytes);
-    command += ' ';
-    command += std::to_string(entry.method);
+    arguments.push_back(Hex(entry.name));
+    arguments.push_back(Hex(entry.bytes));
+    arguments.push_back(std::to_string(entry.method));
   }
-  bool written = std::system(command.c_str()) == 0;
+  ProcessResult python = RunProcess({"python3", arguments, "", {}});
+  bool written = python.exited && python.exitCode == 0;
   std::remove(script.c_str());
   return written;
 }

@@ -1,5 +1,5 @@
 // Runs a child process with its two output streams read through pipes until both are closed.
-#include "RunProcess.h"
+#include "testing/RunProcess.h"
 
 #include <errno.h>
 #include <fcntl.h>
