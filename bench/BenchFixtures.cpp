@@ -36,7 +36,7 @@ std::string SkinSchemeText(int colours) {
   return text;
 }
 
-void ReadInputTheme(const CBenchFolder& folder, int images, int colours, CInputTheme& theme) {
+void ReadInputTheme(const CTempFolder& folder, int images, int colours, CInputTheme& theme) {
   std::string spc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<theme>\n"
       "<txt label=\"Title:\" value=\"Bench\"/>\n<model value=\"Bench_B1\"/>\n"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "BenchFolder.h"
+#include "testing/TempFolder.h"
 
 class CInputTheme;
 
@@ -23,6 +23,6 @@ std::string SkinSchemeText(int colours);
 
 // Writes "config.spc" declaring the skin scheme and images skin image files, and the scheme
 // with that many colours, then reads them into the input theme.
-void ReadInputTheme(const CBenchFolder& folder, int images, int colours, CInputTheme& theme);
+void ReadInputTheme(const CTempFolder& folder, int images, int colours, CInputTheme& theme);
 
 }  // namespace BenchFixtures

@@ -2,8 +2,8 @@
 // whose related-URI list grows with the number of content files.
 #include <benchmark/benchmark.h>
 
-#include "BenchFolder.h"
 #include "package/ContentDescriptor.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void SetLinearCounters(benchmark::State& state, int64_t items) {
 // Each resource descriptor is built and written to its own file.
 void BM_ResourceDescriptors(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   for (auto _ : state) {
     for (int i = 0; i < count; ++i) {
       std::string uri = "benchtheme-wallpaper" + std::to_string(i);
@@ -48,7 +48,7 @@ void BM_ThemeDescriptor(benchmark::State& state) {
   const int uris = static_cast<int>(state.range(0));
   std::string related = "benchtheme-skin-bar";
   for (int i = 0; i < uris; ++i) related += ",benchtheme-content" + std::to_string(i);
-  CBenchFolder folder;
+  CTempFolder folder;
   for (auto _ : state) {
     CContentDescriptor descriptor("benchtheme", "");
     CDescriptorElement* top = descriptor.AddChild("content-descriptor", "");

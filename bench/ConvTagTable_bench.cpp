@@ -74,7 +74,7 @@ void BM_TagLookups(benchmark::State& state) {
 
 void BM_ResourceTagWalk(benchmark::State& state) {
   const int tags = static_cast<int>(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   CInputTheme input;
   BenchFixtures::ReadInputTheme(folder, tags / 2, 0, input);
   CConvTagTable table;
@@ -93,7 +93,7 @@ void BM_ResourceTagWalk(benchmark::State& state) {
 
 void BM_ColorTagWalk(benchmark::State& state) {
   const int tags = static_cast<int>(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   CInputTheme input;
   BenchFixtures::ReadInputTheme(folder, 0, tags, input);
   CConvTagTable table;

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "BenchFolder.h"
 #include "package/EntryDeflater.h"
 #include "platform/File.h"
 #include "testing/ContentSamples.h"
+#include "testing/TempFolder.h"
 
 #if ZEL_FAST_DEFLATE
 #include <isa-l/igzip_lib.h>
@@ -69,7 +69,7 @@ void BM_DeflateZlib6(benchmark::State& state) {
 // The deflater as the archive writer uses it, reading the file and choosing its engine.
 void BM_EntryDeflater(benchmark::State& state) {
   const std::string& input = Content(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   std::string path = folder.WriteFile("content.bin", input);
   CEntryDeflater deflater;
   size_t made = 0;
@@ -135,8 +135,8 @@ void BM_DeflateLibdeflate6(benchmark::State& state) {
   std::string out(libdeflate_deflate_compress_bound(compressor, input.size()), '\0');
   size_t made = 0;
   for (auto _ : state) {
-    made = libdeflate_deflate_compress(compressor, input.data(), input.size(), out.data(),
-                                       out.size());
+    made =
+        libdeflate_deflate_compress(compressor, input.data(), input.size(), out.data(), out.size());
     benchmark::DoNotOptimize(libdeflate_crc32(0, input.data(), input.size()));
   }
   libdeflate_free_compressor(compressor);

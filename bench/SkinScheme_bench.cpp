@@ -16,7 +16,7 @@ void SetLinearCounters(benchmark::State& state, int64_t items) {
 // The whole input theme is read: a small "config.spc", then the scheme.
 void BM_SkinSchemeRead(benchmark::State& state) {
   const int colours = static_cast<int>(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   CInputTheme theme;
   BenchFixtures::ReadInputTheme(folder, 0, colours, theme);
   for (auto _ : state) {

@@ -37,7 +37,7 @@ void BM_ScriptBuild(benchmark::State& state) {
 
 void BM_ScriptWrite(benchmark::State& state) {
   const int fields = static_cast<int>(state.range(0));
-  CBenchFolder folder;
+  CTempFolder folder;
   std::string path = HostPath::Join(folder.Path(), "theme.lua");
   CThemeScript script;
   Fill(script, fields);
