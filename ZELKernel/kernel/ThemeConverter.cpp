@@ -41,6 +41,7 @@ bool EnsurePrivateFolder(const std::string& path) {
 }  // namespace
 
 CThemeConverter::CThemeConverter() {
+  // A failure is recorded (id 3) and construction goes on; the input is refused later.
   CreateWorkFolders();
   m_skinEntry = nullptr;
 }
