@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "kernel/ThemeConverter.h"
-#include "platform/HostPath.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/PackageConversionTest.h"
 #include "testing/TempFolder.h"

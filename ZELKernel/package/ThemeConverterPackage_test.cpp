@@ -10,7 +10,6 @@
 #include "platform/HostPath.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/PackageConversionTest.h"
-#include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
 namespace fs = std::filesystem;
