@@ -184,4 +184,24 @@ TEST_F(ConversionTest, ALaterConversionPacksNoFileOfAnEarlierOne) {
   EXPECT_TRUE(entries == expected);
 }
 
+// On this system a '\' is part of a folder's name: a work tree below "a\b" is that folder's,
+// even beside a real "a/b" that holds a work tree of another theme.
+TEST_F(ConversionTest, ATemporaryFolderWithABackslashInItsNameIsItsOwn) {
+  std::map<std::string, std::string> expected = ConvertedAlone(m_temp, "harbour_night");
+  std::string other = m_temp / "a/b";
+  fs::create_directories(other);
+  std::string decoy = m_temp / "decoy.zip";
+  ASSERT_EQ(RunZel({{ExamplePackage("amber_dusk"), decoy}, other, "", "", {}}).out,
+            kStarted + kSucceeded);
+  std::string temp = m_temp / "a\\b";
+  fs::create_directories(temp);
+  // Named as the package converted alone, whose theme descriptor is named after it.
+  std::string output = m_temp / "own/theme.zip";
+  fs::create_directories(m_temp / "own");
+  ProcessResult result = RunZel({{ExamplePackage("harbour_night"), output}, temp, "", "", {}});
+  EXPECT_EQ(result.out, kStarted + kSucceeded);
+  EXPECT_TRUE(EntriesOf(output) == expected);
+  EXPECT_TRUE(fs::is_directory(temp + "/ZEL-Temp/QTheme"));
+}
+
 }  // namespace
