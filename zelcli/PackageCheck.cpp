@@ -230,17 +230,38 @@ class CCheckRun {
         missingImages[key].push_back(tag);
       }
     }
-    std::string lastColor = std::to_string(scheme.GetNextNumber() - 1);
-    for (const auto& [number, tags] : missingColors) {
-      std::string has = scheme.Count() == 0 ? "the skin scheme has no colour lines"
-                                            : "the skin scheme has the colours 7 to " + lastColor;
-      Add(FindingKind::MissingColor, "colour " + std::to_string(number),
-          has + " (one a line from line 7), so " + Joined(tags) + " become Color.none");
-    }
+    ReportMissingColors(scheme, missingColors);
     for (const auto& [key, tags] : missingImages)
       Add(FindingKind::MissingSkinImage, key,
           "the package declares no image under this key, so " + Joined(tags) +
-              " keep the handset's own look");
+              (tags.size() == 1 ? " keeps" : " keep") + " the handset's own look");
+  }
+
+  // One finding per run of consecutive numbers: a scheme that ends early lacks them all.
+  void ReportMissingColors(const SkinScheme& scheme,
+                           const std::map<int32_t, std::vector<std::string>>& missing) {
+    int32_t last = scheme.GetNextNumber() - 1;
+    std::string has = scheme.Count() == 0 ? "the skin scheme has no colour lines"
+                      : scheme.Count() == 1
+                          ? "the skin scheme has only colour 7"
+                          : "the skin scheme has the colours 7 to " + std::to_string(last);
+    for (auto run = missing.begin(); run != missing.end();) {
+      auto end = std::next(run);
+      std::vector<std::string> tags = run->second;
+      while (end != missing.end() && end->first == std::prev(end)->first + 1) {
+        tags.insert(tags.end(), end->second.begin(), end->second.end());
+        ++end;
+      }
+      int32_t first = run->first;
+      int32_t final = std::prev(end)->first;
+      std::string subject =
+          first == final ? "colour " + std::to_string(first)
+                         : "colours " + std::to_string(first) + " to " + std::to_string(final);
+      Add(FindingKind::MissingColor, subject,
+          has + " (a colour a line, from line 7), so " + Joined(tags) +
+              (tags.size() == 1 ? " becomes" : " become") + " Color.none");
+      run = end;
+    }
   }
 
   void CheckUnusedFiles() {
