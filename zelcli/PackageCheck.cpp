@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "SpcElementRecorder.h"
@@ -303,6 +304,10 @@ size_t PackageCheckResult::Count(Severity severity) const {
 }
 
 PackageCheckResult CPackageCheck::Check(const std::string& package) const {
+  // The description reader sets up and releases libxml2's global state, so checks of several
+  // packages at once take turns.
+  static std::mutex readerTurn;
+  std::lock_guard<std::mutex> turn(readerTurn);
   PackageCheckResult result;
   auto fail = [&result](int64_t id, MessageKey key) {
     result.readable = false;

@@ -27,6 +27,7 @@ class CPackageCheck {
   CPackageCheck(std::string convTagFolder, std::string tempParent)
       : m_convTagFolder(std::move(convTagFolder)), m_tempParent(std::move(tempParent)) {}
 
+  // Safe to call from several threads; the checks then run one after the other.
   PackageCheckResult Check(const std::string& package) const;
 
  private:

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -180,6 +181,23 @@ TEST(PackageCheck, TheTextsSayWhatWillHappen) {
   EXPECT_NE(result.findings[2].text.find("write \"Idle_Wallpaper\""), std::string::npos);
   EXPECT_EQ(result.Count(Severity::Error), 1u);
   EXPECT_EQ(result.Count(Severity::Warning), 2u);
+}
+
+TEST(PackageCheck, ChecksFromSeveralThreadsGiveWhatOneGives) {
+  CTempFolder temp;
+  PackageSource source;
+  source.elements["wallpaper"] = R"(<res key="idle_wallpaper" file="wall.png"/>)";
+  std::string package = WritePackage(temp, source);
+  std::vector<std::pair<FindingKind, std::string>> alone = KindsAndSubjects(CheckIn(temp, package));
+  ASSERT_EQ(alone.size(), 1u);
+  const CPackageCheck check(temp / "tags", temp / "tmp");
+  std::vector<std::vector<std::pair<FindingKind, std::string>>> found(6);
+  std::vector<std::thread> threads;
+  for (auto& each : found)
+    threads.emplace_back(
+        [&check, &package, &each] { each = KindsAndSubjects(check.Check(package)); });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& each : found) EXPECT_EQ(each, alone);
 }
 
 TEST(PackageCheck, APackageThatCannotBeReadGivesZelsIdAndKey) {
