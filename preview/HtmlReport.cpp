@@ -1,0 +1,218 @@
+// Writes the report page section by section.
+#include "HtmlReport.h"
+
+#include <cairo.h>
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "DescriptorText.h"
+#include "ImageDecoding.h"
+
+namespace {
+
+constexpr const char* kStyle =
+    "body{font-family:'DejaVu Sans',sans-serif;margin:24px;color:#222;background:#fafafa}"
+    "h1{margin:0 0 4px}h2{margin-top:28px;border-bottom:1px solid #ccc}"
+    ".facts{color:#555}.preview{image-rendering:pixelated;border:1px solid #999}"
+    "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:3px 8px;"
+    "text-align:left;vertical-align:middle}td.n{text-align:right}"
+    ".swatch{display:inline-block;width:28px;height:16px;border:1px solid #555;"
+    "vertical-align:middle;margin-right:8px}"
+    ".none{background:repeating-linear-gradient(45deg,#fff 0 4px,#bbb 4px 8px)}"
+    ".thumb{max-width:96px;max-height:96px;image-rendering:pixelated;border:1px solid #ccc;"
+    "background:repeating-conic-gradient(#ddd 0 25%,#fff 0 50%) 0 0/12px 12px;"
+    "vertical-align:middle;margin-right:8px}"
+    "pre{white-space:pre-wrap;word-break:break-all;background:#fff;border:1px solid #ddd;"
+    "padding:8px}.warn{color:#a00}";
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                     reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
+
+std::string DataUri(const std::string& png) { return "data:image/png;base64," + Base64(png); }
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The decoded pixels as PNG; empty when cairo cannot encode them.
+std::string EncodePng(const DecodedImage& image) {
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data())),
+          CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4),
+      cairo_surface_destroy);
+  std::string png;
+  if (cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+    png.clear();
+  }
+  return png;
+}
+
+// An image as a thumbnail with its size and format, or the reason it cannot be shown.
+std::string Thumbnail(std::string_view bytes, const std::string& label) {
+  DecodedImage image;
+  std::string error;
+  if (!DecodeImage(bytes, image, error)) return "<span class=\"warn\">not shown: " + Escape(error) + "</span>";
+  const std::string png = EncodePng(image);
+  if (png.empty()) return "<span class=\"warn\">not shown: cannot encode it</span>";
+  return "<img class=\"thumb\" alt=\"" + Escape(label) + "\" src=\"" + DataUri(png) + "\">" +
+         std::to_string(image.width) + " &times; " + std::to_string(image.height) + " " +
+         ImageFormatName(SniffImageFormat(bytes));
+}
+
+// One element a line: a line break before every run of spaces that comes before a tag.
+std::string DescriptorLines(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && (i == 0 || text[i - 1] != ' ')) {
+      size_t end = text.find_first_not_of(' ', i);
+      if (end != std::string::npos && text[end] == '<') out += '\n';
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string Hex(const std::array<uint8_t, 3>& rgb) {
+  static const char* digits = "0123456789abcdef";
+  std::string out = "#";
+  for (uint8_t c : rgb) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string FieldValue(const CSkin& skin, const COutputPackage::Entry& skinEntry,
+                       const std::string& path, const CSkin::Node& node) {
+  switch (node.kind) {
+    case CSkin::Kind::Rgb:
+      return "<span class=\"swatch\" style=\"background:" + Hex(node.rgb) + "\"></span>rgb(" +
+             std::to_string(node.rgb[0]) + ", " + std::to_string(node.rgb[1]) + ", " +
+             std::to_string(node.rgb[2]) + ")";
+    case CSkin::Kind::None:
+      return "<span class=\"swatch none\"></span>none (the handset's own colour)";
+    case CSkin::Kind::Image: {
+      if (node.image >= skin.images.size()) return "<span class=\"warn\">no such image</span>";
+      const CSkin::Image& image = skin.images[node.image];
+      const std::string_view bytes = std::string_view(skinEntry.bytes).substr(
+          std::min<uint64_t>(image.offset, skinEntry.bytes.size()), image.size);
+      return Thumbnail(bytes, path) + "<br>" + Escape(image.path) + ", " +
+             std::to_string(image.size) + " bytes";
+    }
+    case CSkin::Kind::Int: return std::to_string(node.integer);
+    case CSkin::Kind::String: return "&quot;" + Escape(node.text) + "&quot;";
+    case CSkin::Kind::Bool: return node.integer ? "true" : "false";
+    case CSkin::Kind::Table: break;
+  }
+  return "";
+}
+
+const char* KindName(CSkin::Kind kind) {
+  switch (kind) {
+    case CSkin::Kind::Image: return "image";
+    case CSkin::Kind::Rgb: return "colour";
+    case CSkin::Kind::None: return "no colour";
+    case CSkin::Kind::Int: return "integer";
+    case CSkin::Kind::String: return "text";
+    case CSkin::Kind::Bool: return "boolean";
+    case CSkin::Kind::Table: break;
+  }
+  return "table";
+}
+
+void Head(std::string& page, const CHtmlReport::Facts& facts) {
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+          "img-src data:; style-src 'unsafe-inline'\">\n";
+  page += "<title>" + Escape(facts.packageName) + " - ZEL preview</title>\n";
+  page += std::string("<style>") + kStyle + "</style>\n</head>\n<body>\n";
+}
+
+void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPackage& package,
+             const COutputPackage::Entry& skinEntry) {
+  page += "<h1>" + Escape(facts.packageName) + "</h1>\n<p class=\"facts\">Model " +
+          Escape(facts.model) + " &middot; " + std::to_string(package.Entries().size()) +
+          " entries &middot; skin " + Escape(skinEntry.name) + "</p>\n";
+  if (!facts.previewPng.empty()) {
+    page += "<h2>Preview</h2>\n<img class=\"preview\" id=\"preview\" alt=\"The screens of " +
+            Escape(facts.model) + "\" src=\"" + DataUri(facts.previewPng) + "\">\n";
+  }
+  if (!facts.warnings.empty()) {
+    page += "<h2>Warnings</h2>\n<ul class=\"warn\">\n";
+    for (const std::string& warning : facts.warnings) page += "<li>" + Escape(warning) + "</li>\n";
+    page += "</ul>\n";
+  }
+}
+
+void Entries(std::string& page, const COutputPackage& package) {
+  page += "<h2>Package entries</h2>\n<table>\n<tr><th>Entry</th><th>Size</th><th>Stored</th>"
+          "<th>Content</th></tr>\n";
+  for (const COutputPackage::Entry& entry : package.Entries()) {
+    const bool picture = SniffImageFormat(entry.bytes) != ImageFormat::Unknown;
+    page += "<tr><td>" + Escape(entry.name) + "</td><td class=\"n\">" +
+            std::to_string(entry.bytes.size()) + "</td><td class=\"n\">" +
+            std::to_string(entry.compressedSize) + "</td><td>" +
+            (picture ? Thumbnail(entry.bytes, entry.name) : "") + "</td></tr>\n";
+  }
+  page += "</table>\n";
+}
+
+void Descriptors(std::string& page, const COutputPackage& package) {
+  page += "<h2>Content descriptors</h2>\n";
+  for (const COutputPackage::Entry& entry : package.Entries()) {
+    if (!EndsWith(entry.name, ".cdf")) continue;
+    page += "<h3>" + Escape(entry.name) + "</h3>\n<pre>" +
+            Escape(DescriptorLines(DescriptorText(entry.bytes))) + "</pre>\n";
+  }
+}
+
+void Fields(std::string& page, const CSkin& skin, const COutputPackage::Entry& skinEntry) {
+  page += "<h2>Skin fields</h2>\n<table>\n<tr><th>Field</th><th>Kind</th><th>Value</th></tr>\n";
+  skin.ForEachField([&](const std::string& path, const CSkin::Node& node) {
+    page += "<tr><td>" + Escape(path) + "</td><td>" + KindName(node.kind) + "</td><td>" +
+            FieldValue(skin, skinEntry, path, node) + "</td></tr>\n";
+  });
+  page += "</table>\n";
+}
+
+}  // namespace
+
+std::string CHtmlReport::Build(const Facts& facts, const COutputPackage& package,
+                               const COutputPackage::Entry& skinEntry, const CSkin& skin) {
+  std::string page;
+  Head(page, facts);
+  Summary(page, facts, package, skinEntry);
+  Entries(page, package);
+  Descriptors(page, package);
+  Fields(page, skin, skinEntry);
+  page += "</body>\n</html>\n";
+  return page;
+}

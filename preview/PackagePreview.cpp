@@ -1,0 +1,80 @@
+// Runs the preview steps in order, failing before anything is written.
+#include "PackagePreview.h"
+
+#include "HtmlReport.h"
+#include "LayoutChoice.h"
+#include "OutputPackage.h"
+#include "PreviewRenderer.h"
+#include "SampleFont.h"
+#include "SkinReader.h"
+#include "input/BoundedFile.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  CFile file = CFile::CreateForWrite(path);
+  return file.IsOpen() && file.Write(bytes) && file.Close();
+}
+
+}  // namespace
+
+std::string CPackagePreview::PicturePathFor(const std::string& package) {
+  const std::string extension = PathRules::ExtensionOf(package);
+  if (PathRules::AsciiLower(extension) == ".zip") {
+    return package.substr(0, package.size() - extension.size()) + ".png";
+  }
+  return package + ".png";
+}
+
+bool CPackagePreview::Fail(const std::string& error) {
+  m_error = error;
+  return false;
+}
+
+bool CPackagePreview::Run(const PreviewRequest& request) {
+  m_error.clear();
+  m_warnings.clear();
+  m_model.clear();
+  if (!FileSystem::IsRegularFile(request.package)) {
+    return Fail("the package " + request.package + " does not exist");
+  }
+  auto bytes = BoundedFile::ReadAll(request.package, kMaxPackageBytes);
+  if (!bytes) return Fail("the package " + request.package + " cannot be read (or is too large)");
+  COutputPackage package;
+  std::string error;
+  if (!package.Read(*bytes, error)) return Fail(request.package + ": " + error);
+  const COutputPackage::Entry* skinEntry = package.Skin(error);
+  if (!skinEntry) return Fail(request.package + ": " + error);
+  CSkin skin;
+  if (!ReadSkin(skinEntry->bytes, skin, error)) {
+    return Fail(request.package + ": the skin " + skinEntry->name + " is damaged: " + error);
+  }
+  CScreenLayout layout;
+  const bool found = request.model.empty()
+                         ? LayoutChoice::ForSkin(request.layoutFolder, skin, layout, error)
+                         : LayoutChoice::ForModel(request.layoutFolder, request.model, layout, error);
+  if (!found) return Fail(error);
+  m_model = layout.Model();
+
+  cairo_font_face_t* font = nullptr;
+  if (!request.fontFile.empty()) {
+    font = CSampleFont::Load(request.fontFile, error);
+    if (!font) m_warnings.push_back(error);
+  }
+  CPreviewRenderer renderer(layout, skin, skinEntry->bytes, font);
+  std::string png;
+  if (!renderer.RenderPng(request.scale, png, error)) return Fail(error);
+  m_warnings.insert(m_warnings.end(), renderer.Warnings().begin(), renderer.Warnings().end());
+
+  if (!WriteWhole(request.picture, png)) return Fail("cannot write " + request.picture);
+  if (!request.report.empty()) {
+    CHtmlReport::Facts facts{PathRules::FileNameOf(request.package), m_model, png, m_warnings};
+    if (!WriteWhole(request.report, CHtmlReport::Build(facts, package, *skinEntry, skin))) {
+      return Fail("cannot write " + request.report);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,42 @@
+// The whole preview of one converted package: read it, read its skin, find its model's screen
+// layout, draw the picture and write it, and the report page when asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PreviewRequest {
+  std::string package;       // the converted package (zip)
+  std::string picture;       // where the PNG goes
+  std::string report;        // where the HTML page goes; empty for none
+  std::string model;         // the model whose layout to use; empty to find it from the skin
+  std::string layoutFolder;  // the folder of the layout files
+  std::string fontFile;      // the font of the sample texts; empty to leave the texts out
+  int scale = 1;
+};
+
+class CPackagePreview {
+ public:
+  static constexpr size_t kMaxPackageBytes = 256u << 20;
+
+  // The picture's path for a package: its path with ".zip" (any case) replaced by ".png", or
+  // ".png" appended when it has no such extension.
+  static std::string PicturePathFor(const std::string& package);
+
+  // True when the picture (and the page) were written. On failure nothing is written: every
+  // check of the input comes before the first file.
+  bool Run(const PreviewRequest& request);
+
+  const std::string& Error() const { return m_error; }
+  // Fields that could not be drawn as the skin holds them; the picture marks them.
+  const std::vector<std::string>& Warnings() const { return m_warnings; }
+  // The model whose layout was used.
+  const std::string& Model() const { return m_model; }
+
+ private:
+  bool Fail(const std::string& error);
+
+  std::string m_error;
+  std::vector<std::string> m_warnings;
+  std::string m_model;
+};

@@ -1,0 +1,66 @@
+// Draws the screens of a layout side by side with the images and colours of a skin, and
+// encodes the picture as PNG. The same layout, skin and font always give the same bytes.
+#pragma once
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ImageDecoding.h"
+#include "ScreenLayout.h"
+#include "Skin.h"
+
+class CPreviewRenderer {
+ public:
+  static constexpr int kMargin = 8;       // around and between the screens
+  static constexpr int kCaptionHeight = 18;  // below the screens, for their names
+  static constexpr int kMaxScale = 4;
+
+  struct Point {
+    int x = 0, y = 0;
+  };
+
+  // The skin's image bytes lie at their offsets in skinBytes. The font may be none: the sample
+  // texts are then left out, with a warning.
+  CPreviewRenderer(const CScreenLayout& layout, const CSkin& skin, std::string_view skinBytes,
+                   cairo_font_face_t* font);
+
+  // The picture as PNG bytes at scale 1 to kMaxScale; false with a message only when cairo
+  // itself fails. A field that cannot be drawn as the skin holds it gives a warning, and an
+  // image field a marked placeholder.
+  bool RenderPng(int scale, std::string& png, std::string& error);
+
+  // The picture's size and where a screen's top-left pixel lies in it, at scale 1.
+  static Point PictureSize(const CScreenLayout& layout);
+  static Point ScreenOrigin(const CScreenLayout& layout, size_t screen);
+
+  const std::vector<std::string>& Warnings() const { return m_warnings; }
+
+ private:
+  struct Decoded {
+    DecodedImage image;
+    std::string error;  // empty when the image decoded
+  };
+
+  void DrawScreen(cairo_t* cr, const CScreenLayout::Screen& screen, Point origin);
+  void DrawImage(cairo_t* cr, const CScreenLayout::Item& item);
+  void DrawColor(cairo_t* cr, const CScreenLayout::Item& item);
+  void DrawText(cairo_t* cr, const CScreenLayout::Item& item);
+  void DrawCaption(cairo_t* cr, const std::string& text, Point origin);
+  void DrawPlaceholder(cairo_t* cr, const CScreenLayout::Rect& rect);
+  // The colour of a colour field: false when nothing is to be painted (Color.none, or a field
+  // that is missing or no colour, which also warns).
+  bool FieldColor(const CScreenLayout::Item& item, double rgb[3]);
+  const Decoded& DecodedImageOf(uint32_t index);
+  void Warn(const std::string& warning);
+
+  const CScreenLayout& m_layout;
+  const CSkin& m_skin;
+  std::string_view m_skinBytes;
+  cairo_font_face_t* m_font;
+  std::map<uint32_t, Decoded> m_decoded;
+  std::vector<std::string> m_warnings;
+};
