@@ -24,7 +24,7 @@ class CPreviewRenderer {
   };
 
   // The skin's image bytes lie at their offsets in skinBytes. The font may be none: the sample
-  // texts are then left out, with a warning.
+  // texts are then left out, with a warning. The renderer keeps references to its arguments.
   CPreviewRenderer(const CScreenLayout& layout, const CSkin& skin, std::string_view skinBytes,
                    cairo_font_face_t* font);
 

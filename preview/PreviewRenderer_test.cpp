@@ -1,1 +1,163 @@
-// placeholder
+// Tests of the renderer: images and colours land where the layout puts them, pixel for pixel
+// and at 2x; Color.none paints nothing; a missing or undecodable image becomes a marked
+// placeholder with a warning; the same input gives the same bytes.
+#include "PreviewRenderer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "PreviewFixtures.h"
+#include "SampleFont.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr Rgba kMagenta{255, 0, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kHighlight{12, 200, 99, 255};
+
+const char* kLayout = R"({"model": "Test_T1", "screen": {"width": 40, "height": 30}, "screens": [
+  {"name": "pictures", "draw": [
+    {"image": "Screen.wall", "rect": [5, 4, 10, 6]},
+    {"color": "Screen.none", "rect": [0, 0, 40, 30]},
+    {"color": "List.highlight", "rect": [20, 10, 8, 5]},
+    {"image": "Screen.stretched", "rect": [30, 20, 10, 10]},
+    {"text": "Ab", "color": "List.highlight", "at": [2, 28], "size": 8}]},
+  {"name": "broken", "draw": [
+    {"image": "Screen.absent", "rect": [2, 2, 10, 10]},
+    {"image": "Screen.garbage", "rect": [20, 2, 10, 10]},
+    {"image": "List.highlight", "rect": [2, 16, 10, 10]},
+    {"image": "Screen.gif", "rect": [20, 16, 4, 4]},
+    {"color": "Screen.absentColour", "rect": [0, 0, 1, 1]}]}]})";
+
+class PreviewRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_layout.Read(kLayout, error)) << error;
+    m_fixture.Image("Screen.wall", PatternImage(ImageFormat::Png, 10, 6))
+        .NoColor("Screen.none")
+        .Color("List.highlight", kHighlight[0], kHighlight[1], kHighlight[2])
+        .Image("Screen.stretched", SolidImage(ImageFormat::Bmp, 2, 2, kRed))
+        .Image("Screen.garbage", "\x89PNG\r\n\x1a\n but no more")
+        .Image("Screen.gif", TwoFrameGif());
+    m_skin = m_fixture.Skin();
+    m_bytes = m_fixture.Bytes();
+    m_font = CSampleFont::Load(ZEL_SAMPLE_FONT, error);
+    ASSERT_NE(m_font, nullptr) << error;
+  }
+
+  DecodedImage Render(int scale, std::vector<std::string>* warnings = nullptr) {
+    CPreviewRenderer renderer(m_layout, m_skin, m_bytes, m_font);
+    std::string png, error;
+    EXPECT_TRUE(renderer.RenderPng(scale, png, error)) << error;
+    if (warnings) *warnings = renderer.Warnings();
+    return DecodePng(png);
+  }
+
+  // The picture's pixel at a point of a screen.
+  Rgba At(const DecodedImage& picture, size_t screen, int x, int y, int scale = 1) {
+    const auto origin = CPreviewRenderer::ScreenOrigin(m_layout, screen);
+    return PixelOf(picture, (origin.x + x) * scale, (origin.y + y) * scale);
+  }
+
+  CScreenLayout m_layout;
+  CSkinFixture m_fixture;
+  CSkin m_skin;
+  std::string m_bytes;
+  cairo_font_face_t* m_font = nullptr;
+};
+
+TEST_F(PreviewRendererTest, PictureHoldsTheScreensSideBySide) {
+  for (int scale : {1, 2}) {
+    const DecodedImage picture = Render(scale);
+    const auto size = CPreviewRenderer::PictureSize(m_layout);
+    EXPECT_EQ(picture.width, size.x * scale);
+    EXPECT_EQ(picture.height, size.y * scale);
+    EXPECT_EQ(size.x, 8 + 2 * (40 + 8));
+  }
+}
+
+TEST_F(PreviewRendererTest, ImageAtItsOwnSizeKeepsEveryPixelAlsoAt2x) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const DecodedImage picture = Render(scale);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        // Both pixels of a 2 x 2 block, so that the image is neither shifted nor smoothed.
+        EXPECT_EQ(At(picture, 0, 5 + x, 4 + y, scale), PatternPixel(x, y)) << x << "," << y;
+        if (scale == 2) {
+          const auto origin = CPreviewRenderer::ScreenOrigin(m_layout, 0);
+          EXPECT_EQ(PixelOf(picture, (origin.x + 5 + x) * 2 + 1, (origin.y + 4 + y) * 2 + 1),
+                    PatternPixel(x, y));
+        }
+      }
+    }
+    EXPECT_EQ(At(picture, 0, 4, 4, scale), (Rgba{0, 0, 0, 255})) << "the screen's glass beside it";
+  }
+}
+
+TEST_F(PreviewRendererTest, ColourFillsExactlyItsRectangle) {
+  const DecodedImage picture = Render(1);
+  for (int y = 10; y < 15; ++y) {
+    for (int x = 20; x < 28; ++x) EXPECT_EQ(At(picture, 0, x, y), kHighlight) << x << "," << y;
+  }
+  EXPECT_NE(At(picture, 0, 19, 12), kHighlight);
+  EXPECT_NE(At(picture, 0, 28, 12), kHighlight);
+  EXPECT_NE(At(picture, 0, 24, 15), kHighlight);
+}
+
+TEST_F(PreviewRendererTest, StretchedImagesAndGifsAreDrawnFromTheSkinBytes) {
+  const DecodedImage picture = Render(1);
+  EXPECT_EQ(At(picture, 0, 35, 25), kRed) << "a 2 x 2 BMP stretched over 10 x 10";
+  EXPECT_EQ(At(picture, 1, 22, 18), kRed) << "the first frame of the GIF";
+}
+
+TEST_F(PreviewRendererTest, MissingAndUndecodableImagesBecomeMarkedPlaceholders) {
+  std::vector<std::string> warnings;
+  const DecodedImage picture = Render(1, &warnings);
+  EXPECT_EQ(At(picture, 1, 2 + 2, 2 + 5), kMagenta);
+  EXPECT_EQ(At(picture, 1, 20 + 2, 2 + 5), kMagenta);
+  EXPECT_EQ(At(picture, 1, 2 + 2, 16 + 5), kMagenta) << "a colour field named as an image";
+  EXPECT_NE(At(picture, 1, 2, 2), kMagenta) << "the frame marks the placeholder";
+  EXPECT_THAT(warnings,
+              ElementsAre("image field Screen.absent is not in the skin",
+                          HasSubstr("image field Screen.garbage: ./res/images/Screen.garbage: "),
+                          "image field List.highlight is not an image",
+                          "colour field Screen.absentColour is not in the skin"));
+}
+
+TEST_F(PreviewRendererTest, SameInputGivesTheSameBytes) {
+  std::string first, second, error;
+  const CSkin rebuilt = m_fixture.Skin();
+  const std::string rebuiltBytes = m_fixture.Bytes();
+  CPreviewRenderer a(m_layout, m_skin, m_bytes, m_font), b(m_layout, rebuilt, rebuiltBytes, m_font);
+  ASSERT_TRUE(a.RenderPng(2, first, error));
+  ASSERT_TRUE(a.RenderPng(2, second, error));
+  EXPECT_EQ(first, second);
+  ASSERT_TRUE(b.RenderPng(2, second, error));
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(PreviewRendererTest, TextsNeedTheFont) {
+  std::string withFont, withoutFont, error;
+  CPreviewRenderer plain(m_layout, m_skin, m_bytes, nullptr);
+  ASSERT_TRUE(plain.RenderPng(1, withoutFont, error));
+  EXPECT_THAT(plain.Warnings(), ::testing::Contains(HasSubstr("no font")));
+  CPreviewRenderer full(m_layout, m_skin, m_bytes, m_font);
+  ASSERT_TRUE(full.RenderPng(1, withFont, error));
+  EXPECT_NE(withFont, withoutFont) << "the sample text and the captions are drawn";
+}
+
+TEST_F(PreviewRendererTest, RefusesScalesOutsideItsRange) {
+  CPreviewRenderer renderer(m_layout, m_skin, m_bytes, m_font);
+  std::string png, error;
+  EXPECT_FALSE(renderer.RenderPng(0, png, error));
+  EXPECT_FALSE(renderer.RenderPng(CPreviewRenderer::kMaxScale + 1, png, error));
+  EXPECT_THAT(error, HasSubstr("scale"));
+  EXPECT_TRUE(png.empty());
+}
+
+}  // namespace
