@@ -276,6 +276,59 @@ def skin_seeds():
     }
 
 
+def png_bytes(width, height, colour_type, rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    raw = b"".join(b"\x00" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+
+
+def bmp_bytes(width, height, pixel):
+    row = (pixel * width).ljust((3 * width + 3) // 4 * 4, b"\x00")
+    data = row * height
+    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + data
+
+
+TWO_FRAME_GIF = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                 b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00"
+                 b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;")
+
+
+def utf16_descriptor(text):
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def preview_seeds():
+    rgba = png_bytes(4, 3, 6, [bytes(range(16 * y, 16 * y + 16)) for y in range(3)])
+    grey = png_bytes(2, 2, 0, [b"\x00\xff", b"\x80\x40"])
+    bmp = bmp_bytes(3, 2, b"\x10\x80\xf0")
+    fields = table([(b"image", b"\x02" + struct.pack("<I", 0))])
+    colours = table([(b"text_color", b"\x03\xfa\xe1\xbe"), (b"unset", b"\x04")])
+    tree = table([(b"IdleScreen", b"\x01" + table([(b"Background", b"\x01" + fields),
+                                                   (b"Date", b"\x01" + colours)]))])
+    skin = skin_bytes([(b"./res/images/idle.png", rgba)], tree)
+    package = zip_bytes([
+        ("t-skin.bar", skin),
+        ("t-skin-bar.cdf", utf16_descriptor("<content-descriptor> <content-data>  <content-uri>"
+                                            "t-skin-bar</content-uri> </content-data>"
+                                            "</content-descriptor>")),
+        ("t-wallpaper.png", grey),
+    ])
+    return {
+        "rgba.png": rgba,
+        "grey.png": grey,
+        "two_frames.gif": TWO_FRAME_GIF,
+        "plain.bmp": bmp,
+        "png_bomb.png": png_bytes(5000, 4000, 6, [])[:33],
+        "package.zip": package,
+        "stored_package.zip": zip_bytes([("t-skin.bar", skin)], compression=zipfile.ZIP_STORED),
+    }
+
+
 def write_corpus(target, seeds):
     folder = CORPUS / target
     for name, content in seeds.items():
@@ -291,6 +344,7 @@ def main():
         "input_package_fuzz": package_seeds(),
         "theme_script_fuzz": script_seeds(),
         "skin_dump_fuzz": skin_seeds(),
+        "preview_fuzz": preview_seeds(),
     }
     if CORPUS.exists():
         shutil.rmtree(CORPUS)

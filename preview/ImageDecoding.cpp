@@ -63,9 +63,14 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error
     return false;
   }
   const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (pixels > maxPixels) {
-    error = "image of " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels refused (more than " + std::to_string(maxPixels) + " pixels)";
+    error = "image of " + size + " refused (more than " + std::to_string(maxPixels) + " pixels)";
+    return false;
+  }
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    error = "image of " + size + " refused (a side longer than " +
+            std::to_string(kMaxImageSide) + ")";
     return false;
   }
   int decodedWidth = 0, decodedHeight = 0;

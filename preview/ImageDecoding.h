@@ -12,6 +12,8 @@ enum class ImageFormat { Unknown, Png, Gif, Jpeg, Bmp };
 // 16 Mpixels (4096 x 4096, 64 MiB of pixels): far above any handset screen, far below what a
 // crafted header of a few bytes could make a decoder allocate.
 inline constexpr uint64_t kMaxImagePixels = 4096ull * 4096ull;
+// The widest and tallest image cairo draws.
+inline constexpr int kMaxImageSide = 32767;
 
 struct DecodedImage {
   int width = 0;
@@ -25,7 +27,7 @@ struct DecodedImage {
 ImageFormat SniffImageFormat(std::string_view bytes);
 const char* ImageFormatName(ImageFormat format);
 
-// Decodes the bytes; false with a message (unknown format, header unreadable, too many pixels,
-// pixel data damaged) and an empty image otherwise.
+// Decodes the bytes; false with a message (unknown format, header unreadable, too many pixels
+// or a side too long, pixel data damaged) and an empty image otherwise.
 bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error,
                  uint64_t maxPixels = kMaxImagePixels);

@@ -68,6 +68,8 @@ TEST(ImageDecoding, RefusesWhatItCannotOrMustNotDecode) {
       {"a GIF bomb: 65535 x 65535", std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14),
        kMaxImagePixels, "65535 x 65535 pixels refused"},
       {"one pixel over a lower limit", png, 15, "4 x 4 pixels refused"},
+      {"wider than cairo draws", SolidImage(ImageFormat::Png, 32768, 1, {1, 2, 3, 255}),
+       kMaxImagePixels, "32768 x 1 pixels refused (a side longer than 32767)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -122,6 +122,11 @@ void CPreviewRenderer::DrawImage(cairo_t* cr, const CScreenLayout::Item& item) {
   Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data())),
       CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4));
+  if (cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS) {
+    Warn("image field " + item.field + ": cairo cannot draw it");
+    DrawPlaceholder(cr, item.rect);
+    return;
+  }
   cairo_save(cr);
   Rectangle(cr, item.rect);
   cairo_clip(cr);

@@ -22,9 +22,10 @@ declare -A max_len=(
   [theme_script_fuzz]=4096
   [skin_dump_fuzz]=8192
   [package_check_fuzz]=16384
+  [preview_fuzz]=32768
 )
 targets=(spc_reader_fuzz skin_scheme_fuzz conv_tags_fuzz input_package_fuzz theme_script_fuzz
-         skin_dump_fuzz package_check_fuzz)
+         skin_dump_fuzz package_check_fuzz preview_fuzz)
 
 scratch=$(mktemp -d /tmp/zel-fuzz-run.XXXXXX)
 echo "== fuzzing ${#targets[@]} targets for ${seconds} s each in $scratch"

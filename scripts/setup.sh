@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running the converter need.
+# Installs the Debian packages that building, testing and running the converter need; with
+# --browser also headless Chromium, which the test of the report page opens it in.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,9 @@ packages=(
   clang libclang-rt-dev
   libcli11-dev go-md2man bsdutils
   zip unzip libarchive-tools 7zip python3 valgrind time
+  libcairo2-dev libstb-dev fonts-dejavu-core
 )
+[[ ${1:-} == --browser ]] && packages+=(chromium)
 
 missing=()
 for p in "${packages[@]}"; do
