@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "CheckCommand.h"
+#include "PackagePreview.h"
+#include "PreviewCommand.h"
 #include "Report.h"
 #include "Spinner.h"
 #include "ZelRunner.h"
@@ -34,6 +36,8 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
                       "the package to write (default: <name>-qtheme.zip beside the input)");
   command->add_flag("-q,--quiet", m_quiet, "print nothing but errors");
   command->add_flag("--json", m_json, "print the result as one JSON object");
+  command->add_flag("--preview", m_preview,
+                    "also draw the converted theme into a picture beside the package (.png)");
   command->footer(
       "Exit codes: 0 converted, 1 not converted, 2 the command line is not understood.");
   return command;
@@ -58,17 +62,31 @@ int CConvertCommand::Run(const CommandContext& context) {
     result = runner.Run({input, output, [&spinner] { spinner.Turn(); }});
   }
 
+  // A converted package is drawn when asked; a picture that cannot be made fails the command.
+  bool pictured = true;
+  CPreviewCommand::Options quietly;
+  quietly.quiet = true;
   if (m_json) {
     nlohmann::ordered_json object = ConversionJson(input, output, result);
     object["findings"] = FindingsJson(check);
+    if (m_preview) {
+      pictured = result.converted && CPreviewCommand::Write(context, output, quietly);
+      object["preview"] = pictured ? nlohmann::ordered_json(CPackagePreview::PicturePathFor(output))
+                                   : nlohmann::ordered_json();
+    }
     std::fputs(JsonLine(object).c_str(), stdout);
   } else if (!result.converted) {
     PrintError(context.texts, result.id, result.key,
                result.key == ZelMessage::kOutputFolderMissing ? FolderOf(output) : "");
     if (!result.compilerLog.empty()) std::fputs(result.compilerLog.c_str(), stderr);
-  } else if (!m_quiet) {
-    std::printf("zel: converted %s into %s in %.2f s\n", input.c_str(), output.c_str(),
-                result.seconds);
+  } else {
+    if (!m_quiet) {
+      std::printf("zel: converted %s into %s in %.2f s\n", input.c_str(), output.c_str(),
+                  result.seconds);
+    }
+    if (m_preview) {
+      pictured = CPreviewCommand::Write(context, output, m_quiet ? quietly : CPreviewCommand::Options{});
+    }
   }
-  return result.converted ? ExitSuccess : ExitFailed;
+  return result.converted && pictured ? ExitSuccess : ExitFailed;
 }

@@ -18,4 +18,5 @@ class CConvertCommand : public CCommand {
   std::string m_output;
   bool m_quiet = false;
   bool m_json = false;
+  bool m_preview = false;
 };

@@ -33,4 +33,5 @@ inline constexpr std::string_view kTempNotCreated = "ZEL_CMD_Temp_folder_not_cre
 inline constexpr std::string_view kOutputFolderMissing = "ZEL_CMD_Output_folder_not_found";
 inline constexpr std::string_view kCancelled = "ZEL_CMD_Conversion_cancelled";
 inline constexpr std::string_view kConvTagsUnreadable = "ZEL_CMD_Convtag_folder_not_readable";
+inline constexpr std::string_view kPreviewFailed = "ZEL_CMD_Preview_failed";
 }  // namespace ZelMessage

@@ -18,7 +18,7 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kConverterNotFound,   ZelMessage::kConverterNotStarted,
     ZelMessage::kConverterEndedEarly, ZelMessage::kTempNotCreated,
     ZelMessage::kOutputFolderMissing, ZelMessage::kCancelled,
-    ZelMessage::kConvTagsUnreadable,
+    ZelMessage::kConvTagsUnreadable,  ZelMessage::kPreviewFailed,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {

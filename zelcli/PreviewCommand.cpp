@@ -1,0 +1,58 @@
+// "zel preview": draws a converted package through the preview library.
+#include "PreviewCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "PackagePreview.h"
+#include "Report.h"
+#include "SampleFont.h"
+#include "platform/FileSystem.h"
+
+CLI::App* CPreviewCommand::Register(CLI::App& program) {
+  CLI::App* command = program.add_subcommand(
+      "preview", "Draw a converted theme on its handset's screens, and write its report page");
+  command->add_option("package", m_package, "the converted package (.zip)")->required();
+  command->add_option("-o,--output", m_options.picture,
+                      "the picture to write (default: the package's name with .png)");
+  command->add_option("--model", m_options.model,
+                      "the handset model whose screens to draw (default: found from the skin)");
+  command->add_option("--html", m_options.report,
+                      "also write a report page: one HTML file with everything inline");
+  command->add_flag("--scale", m_options.scale, "draw the screens at twice their size");
+  command->footer("Exit codes: 0 written, 1 not written, 2 the command line is not understood.");
+  return command;
+}
+
+int CPreviewCommand::Run(const CommandContext& context) {
+  return Write(context, m_package, m_options) ? ExitSuccess : ExitFailed;
+}
+
+bool CPreviewCommand::Write(const CommandContext& context, const std::string& package,
+                            const Options& options) {
+  PreviewRequest request;
+  request.package = FileSystem::FullPath(package).value_or(package);
+  request.picture = options.picture.empty() ? CPackagePreview::PicturePathFor(request.package)
+                                            : options.picture;
+  request.report = options.report;
+  request.model = options.model;
+  request.layoutFolder = context.tree.ConvTagFolder();
+  request.fontFile = CSampleFont::FindFile(context.tree.Folder());
+  request.scale = options.scale ? 2 : 1;
+
+  CPackagePreview preview;
+  const bool written = preview.Run(request);
+  for (const std::string& warning : preview.Warnings()) PrintNote("warning", warning);
+  if (!written) {
+    PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed, preview.Error());
+    return false;
+  }
+  if (!options.quiet) {
+    std::printf("zel: wrote the preview of %s (%s) to %s\n", request.package.c_str(),
+                preview.Model().c_str(), request.picture.c_str());
+    if (!request.report.empty()) {
+      std::printf("zel: wrote the report page to %s\n", request.report.c_str());
+    }
+  }
+  return true;
+}

@@ -1,0 +1,29 @@
+// "zel preview OUT.zip": the picture of a converted theme on its handset's screens, and its
+// report page.
+#pragma once
+
+#include <string>
+
+#include "Command.h"
+
+class CPreviewCommand : public CCommand {
+ public:
+  CLI::App* Register(CLI::App& program) override;
+  int Run(const CommandContext& context) override;
+
+  struct Options {
+    std::string picture;  // empty: the package's path with ".png" for ".zip"
+    std::string report;   // empty: no report page
+    std::string model;    // empty: the model whose layout the skin's fields fit
+    bool scale = false;   // 2x
+    bool quiet = false;   // print nothing but warnings and errors
+  };
+  // Writes the preview of a package with the runnable tree's layouts and font, and says so;
+  // prints the warnings, and an error when nothing could be written. Convert uses it too.
+  static bool Write(const CommandContext& context, const std::string& package,
+                    const Options& options);
+
+ private:
+  std::string m_package;
+  Options m_options;
+};
