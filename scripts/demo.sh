@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds ZEL and zel, then checks and converts the bundled example
-# packages into out/ with zel, and shows one conversion as a calling application of ZEL sees it.
+# packages into out/ with zel, shows one conversion as a calling application of ZEL sees it, and
+# ends by drawing the preview of the first converted example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -48,3 +49,11 @@ echo "(exit code $status)"
 [[ $status -eq 0 ]] || exit "$status"
 echo
 echo "The manual is in docs/ (start with docs/README.md); man -l build/docs/cli/zel.1.gz"
+echo
+
+# The converted theme as it looks on its handset, and its report page.
+cd "$top"
+picture=${first%.zip}.png
+report=${first%.zip}.html
+show "$zel" preview "$first" -o "$picture" --html "$report"
+echo "The preview of $first is $top/$picture (the report page: $top/$report)."

@@ -20,6 +20,7 @@ CLI::App* CPreviewCommand::Register(CLI::App& program) {
   command->add_option("--html", m_options.report,
                       "also write a report page: one HTML file with everything inline");
   command->add_flag("--scale", m_options.scale, "draw the screens at twice their size");
+  command->add_flag("-q,--quiet", m_options.quiet, "print nothing but warnings and errors");
   command->footer("Exit codes: 0 written, 1 not written, 2 the command line is not understood.");
   return command;
 }
