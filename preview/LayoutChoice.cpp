@@ -5,7 +5,7 @@
 
 #include "input/BoundedFile.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace LayoutChoice {
 namespace {
@@ -48,7 +48,7 @@ bool ForModel(const std::string& folder, const std::string& model, CScreenLayout
     error = "\"" + model + "\" is not a model name";
     return false;
   }
-  const std::string path = PathRules::Join(folder, FileNameOf(model));
+  const std::string path = HostPath::Join(folder, FileNameOf(model));
   if (!FileSystem::IsRegularFile(path)) {
     error = "no screen layout for the model " + model + " (" + path + ")";
     return false;
@@ -76,7 +76,7 @@ bool ForSkin(const std::string& folder, const CSkin& skin, CScreenLayout& layout
   bool tie = false;
   for (const std::string& name : names) {
     CScreenLayout candidate;
-    if (!ReadLayout(PathRules::Join(folder, name), candidate, error)) return false;
+    if (!ReadLayout(HostPath::Join(folder, name), candidate, error)) return false;
     const auto fields = candidate.FieldNames();
     const auto held = std::count_if(fields.begin(), fields.end(),
                                     [&](const std::string& f) { return skin.Find(f) != nullptr; });

@@ -10,7 +10,8 @@
 #include "input/BoundedFile.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 std::string CPackagePreview::PicturePathFor(const std::string& package) {
-  const std::string extension = PathRules::ExtensionOf(package);
-  if (PathRules::AsciiLower(extension) == ".zip") {
+  const std::string extension = HostPath::ExtensionOf(package);
+  if (TextCodec::AsciiLower(extension) == ".zip") {
     return package.substr(0, package.size() - extension.size()) + ".png";
   }
   return package + ".png";
@@ -71,7 +72,7 @@ bool CPackagePreview::Run(const PreviewRequest& request) {
 
   if (!WriteWhole(request.picture, png)) return Fail("cannot write " + request.picture);
   if (!request.report.empty()) {
-    CHtmlReport::Facts facts{PathRules::FileNameOf(request.package), m_model, png, m_warnings};
+    CHtmlReport::Facts facts{HostPath::FileNameOf(request.package), m_model, png, m_warnings};
     if (!WriteWhole(request.report, CHtmlReport::Build(facts, package, *skinEntry, skin))) {
       return Fail("cannot write " + request.report);
     }

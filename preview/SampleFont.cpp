@@ -11,7 +11,7 @@
 
 #include "input/BoundedFile.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ LoadedFont LoadFont(const std::string& path) {
 
 std::string CSampleFont::FindFile(const std::string& programFolder) {
   if (!programFolder.empty()) {
-    std::string beside = PathRules::Join(PathRules::Join(programFolder, "fonts"), "DejaVuSans.ttf");
+    std::string beside = HostPath::Join(HostPath::Join(programFolder, "fonts"), "DejaVuSans.ttf");
     if (FileSystem::IsRegularFile(beside)) return beside;
   }
   return FileSystem::IsRegularFile(kSystemFont) ? kSystemFont : "";
