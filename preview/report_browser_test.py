@@ -116,7 +116,7 @@ IMAGES = """JSON.stringify(Array.from(document.images).map(i => ({
 
 
 def main():
-    zel, examples = sys.argv[1], Path(sys.argv[2])
+    zel, examples = os.path.abspath(sys.argv[1]), Path(sys.argv[2])
     work = Path(tempfile.mkdtemp(prefix="zel-report-"))
     try:
         package = work / "amber_dusk.zip"
