@@ -36,8 +36,9 @@ void Place(CSkin::Node& table, std::string_view path, const CSkin::Node& node) {
   const size_t dot = path.find('.');
   const std::string name(path.substr(0, dot));
   auto& children = table.children;
-  auto at = std::lower_bound(children.begin(), children.end(), name,
-                             [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
+  auto at =
+      std::lower_bound(children.begin(), children.end(), name,
+                       [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
   if (at == children.end() || at->name != name) at = children.insert(at, CSkin::Entry{name, {}});
   if (dot == std::string_view::npos) {
     at->node = node;
@@ -54,8 +55,8 @@ CSkin SkinAround(std::string_view image) {
   for (const CScreenLayout::Screen& screen : Layout().Screens()) {
     for (const CScreenLayout::Item& item : screen.items) {
       CSkin::Node node;
-      node.kind = item.kind == CScreenLayout::ItemKind::Image ? CSkin::Kind::Image
-                                                               : CSkin::Kind::Rgb;
+      node.kind =
+          item.kind == CScreenLayout::ItemKind::Image ? CSkin::Kind::Image : CSkin::Kind::Rgb;
       node.rgb = {10, 200, 30};
       Place(skin.root, item.field, node);
     }

@@ -26,8 +26,8 @@ void AppendUtf8(std::string& out, char32_t code) {
 }
 
 char16_t UnitAt(std::string_view bytes, size_t at) {
-  return static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) |
-                               static_cast<uint8_t>(bytes[at + 1]) << 8);
+  return static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
+                                                                     << 8);
 }
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }

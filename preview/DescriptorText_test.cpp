@@ -16,7 +16,12 @@ TEST(DescriptorText, DecodesUtf16LittleEndian) {
       {"e acute", std::string("\xFF\xFE\xE9\x00", 4), "\xC3\xA9"},
       {"euro sign", std::string("\xAC\x20", 2), "\xE2\x82\xAC"},
       {"surrogate pair", std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},
-      {"lone high surrogate", std::string("\x3D\xD8" "a\0", 4), "\xEF\xBF\xBD" "a"},
+      {"lone high surrogate",
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       "\xEF\xBF\xBD"
+       "a"},
       {"lone low surrogate", std::string("\x00\xDE", 2), "\xEF\xBF\xBD"},
       {"odd last byte", std::string("a\0b", 3), "a\xEF\xBF\xBD"},
       {"empty", "", ""},

@@ -72,7 +72,8 @@ std::string EncodePng(const DecodedImage& image) {
 std::string Thumbnail(std::string_view bytes, const std::string& label) {
   DecodedImage image;
   std::string error;
-  if (!DecodeImage(bytes, image, error)) return "<span class=\"warn\">not shown: " + Escape(error) + "</span>";
+  if (!DecodeImage(bytes, image, error))
+    return "<span class=\"warn\">not shown: " + Escape(error) + "</span>";
   const std::string png = EncodePng(image);
   if (png.empty()) return "<span class=\"warn\">not shown: cannot encode it</span>";
   return "<img class=\"thumb\" alt=\"" + Escape(label) + "\" src=\"" + DataUri(png) + "\">" +
@@ -119,8 +120,9 @@ std::string FieldValue(const CSkin& skin, const COutputPackage::Entry& skinEntry
     case CSkin::Kind::Image: {
       if (node.image >= skin.images.size()) return "<span class=\"warn\">no such image</span>";
       const CSkin::Image& image = skin.images[node.image];
-      const std::string_view bytes = std::string_view(skinEntry.bytes).substr(
-          std::min<uint64_t>(image.offset, skinEntry.bytes.size()), image.size);
+      const std::string_view bytes =
+          std::string_view(skinEntry.bytes)
+              .substr(std::min<uint64_t>(image.offset, skinEntry.bytes.size()), image.size);
       return Thumbnail(bytes, path) + "<br>" + Escape(image.path) + ", " +
              std::to_string(image.size) + " bytes";
     }
@@ -147,8 +149,9 @@ const char* KindName(CSkin::Kind kind) {
 
 void Head(std::string& page, const CHtmlReport::Facts& facts) {
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "img-src data:; style-src 'unsafe-inline'\">\n";
+  page +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "img-src data:; style-src 'unsafe-inline'\">\n";
   page += "<title>" + Escape(facts.packageName) + " - ZEL preview</title>\n";
   page += std::string("<style>") + kStyle + "</style>\n</head>\n<body>\n";
 }
@@ -170,8 +173,9 @@ void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPa
 }
 
 void Entries(std::string& page, const COutputPackage& package) {
-  page += "<h2>Package entries</h2>\n<table>\n<tr><th>Entry</th><th>Size</th><th>Stored</th>"
-          "<th>Content</th></tr>\n";
+  page +=
+      "<h2>Package entries</h2>\n<table>\n<tr><th>Entry</th><th>Size</th><th>Stored</th>"
+      "<th>Content</th></tr>\n";
   for (const COutputPackage::Entry& entry : package.Entries()) {
     const bool picture = SniffImageFormat(entry.bytes) != ImageFormat::Unknown;
     page += "<tr><td>" + Escape(entry.name) + "</td><td class=\"n\">" +

@@ -69,8 +69,8 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error
     return false;
   }
   if (width > kMaxImageSide || height > kMaxImageSide) {
-    error = "image of " + size + " refused (a side longer than " +
-            std::to_string(kMaxImageSide) + ")";
+    error =
+        "image of " + size + " refused (a side longer than " + std::to_string(kMaxImageSide) + ")";
     return false;
   }
   int decodedWidth = 0, decodedHeight = 0;
@@ -85,6 +85,7 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error
   image.width = width;
   image.height = height;
   image.pixels.resize(static_cast<size_t>(pixels));
-  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = Premultiplied(&rgba.get()[4 * i]);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = Premultiplied(&rgba.get()[4 * i]);
   return true;
 }

@@ -17,8 +17,8 @@ constexpr std::string_view kSuffix = ".json";
 bool IsModelName(const std::string& model) {
   if (model.empty() || model.size() > 100 || model.front() == '.') return false;
   return std::all_of(model.begin(), model.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
   });
 }
 
@@ -66,8 +66,9 @@ bool ForSkin(const std::string& folder, const CSkin& skin, CScreenLayout& layout
   std::vector<std::string> names;
   for (const FileSystem::FolderEntry& entry : *entries) {
     const std::string& name = entry.name;
-    if (entry.type == FileSystem::EntryType::File && name.size() > kPrefix.size() + kSuffix.size() &&
-        name.starts_with(kPrefix) && name.ends_with(kSuffix)) {
+    if (entry.type == FileSystem::EntryType::File &&
+        name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
+        name.ends_with(kSuffix)) {
       names.push_back(name);
     }
   }
@@ -91,7 +92,8 @@ bool ForSkin(const std::string& folder, const CSkin& skin, CScreenLayout& layout
     }
   }
   if (bestShare == 0) {
-    error = "no screen layout in " + folder + " fits the skin's fields; name the model with --model";
+    error =
+        "no screen layout in " + folder + " fits the skin's fields; name the model with --model";
     return false;
   }
   if (tie) {

@@ -88,8 +88,8 @@ bool COutputPackage::Read(std::string_view zipBytes, std::string& error) {
     }
     unz_file_info64 info{};
     std::string name(kMaxNameLength + 1, '\0');
-    if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), name.size(), nullptr, 0,
-                                nullptr, 0) != UNZ_OK ||
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), name.size(), nullptr, 0, nullptr,
+                                0) != UNZ_OK ||
         info.size_filename > kMaxNameLength || info.size_filename == 0) {
       return fail("an entry name is unreadable");
     }
@@ -101,9 +101,10 @@ bool COutputPackage::Read(std::string_view zipBytes, std::string& error) {
     if (unzOpenCurrentFile(archive.get()) != UNZ_OK) {
       return fail("entry \"" + name + "\" cannot be opened");
     }
-    const int read = entry.bytes.empty() ? 0
-                                         : unzReadCurrentFile(archive.get(), entry.bytes.data(),
-                                                              static_cast<unsigned>(entry.bytes.size()));
+    const int read = entry.bytes.empty()
+                         ? 0
+                         : unzReadCurrentFile(archive.get(), entry.bytes.data(),
+                                              static_cast<unsigned>(entry.bytes.size()));
     // One byte more must give the end: an entry longer than its recorded size is damaged.
     char extra = 0;
     const int beyond = unzReadCurrentFile(archive.get(), &extra, 1);

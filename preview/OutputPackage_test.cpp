@@ -22,8 +22,8 @@ TEST(OutputPackage, ReadsEveryEntryWhole) {
   const std::string big(200000, 'x');
   COutputPackage package;
   std::string error;
-  ASSERT_TRUE(package.Read(Zip({{"a-skin.bar", "skin"}, {"b.cdf", big, false, 0, 0}, {"e", ""}}),
-                           error))
+  ASSERT_TRUE(
+      package.Read(Zip({{"a-skin.bar", "skin"}, {"b.cdf", big, false, 0, 0}, {"e", ""}}), error))
       << error;
   ASSERT_EQ(package.Entries().size(), 3u);
   EXPECT_EQ(package.Entries()[1].bytes, big);

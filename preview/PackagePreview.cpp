@@ -54,9 +54,10 @@ bool CPackagePreview::Run(const PreviewRequest& request) {
     return Fail(request.package + ": the skin " + skinEntry->name + " is damaged: " + error);
   }
   CScreenLayout layout;
-  const bool found = request.model.empty()
-                         ? LayoutChoice::ForSkin(request.layoutFolder, skin, layout, error)
-                         : LayoutChoice::ForModel(request.layoutFolder, request.model, layout, error);
+  const bool found =
+      request.model.empty()
+          ? LayoutChoice::ForSkin(request.layoutFolder, skin, layout, error)
+          : LayoutChoice::ForModel(request.layoutFolder, request.model, layout, error);
   if (!found) return Fail(error);
   m_model = layout.Model();
 

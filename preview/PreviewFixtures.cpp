@@ -41,7 +41,9 @@ std::string Encode(ImageFormat format, int width, int height, const std::vector<
     case ImageFormat::Png:
       stbi_write_png_to_func(Collect, &out, width, height, 4, pixels.data(), width * 4);
       break;
-    case ImageFormat::Bmp: stbi_write_bmp_to_func(Collect, &out, width, height, 3, rgb.data()); break;
+    case ImageFormat::Bmp:
+      stbi_write_bmp_to_func(Collect, &out, width, height, 3, rgb.data());
+      break;
     case ImageFormat::Jpeg:
       stbi_write_jpg_to_func(Collect, &out, width, height, 3, rgb.data(), 100);
       break;
@@ -55,8 +57,9 @@ void Place(CSkin::Node& table, std::string_view path, const CSkin::Node& node) {
   const size_t dot = path.find('.');
   const std::string name(path.substr(0, dot));
   auto& children = table.children;
-  auto at = std::lower_bound(children.begin(), children.end(), name,
-                             [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
+  auto at =
+      std::lower_bound(children.begin(), children.end(), name,
+                       [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
   if (at == children.end() || at->name != name) at = children.insert(at, CSkin::Entry{name, {}});
   if (dot == std::string_view::npos) {
     at->node = node;
@@ -73,7 +76,8 @@ Rgba PatternPixel(int x, int y) {
 }
 
 std::string SolidImage(ImageFormat format, int width, int height, Rgba colour) {
-  return Encode(format, width, height, std::vector<Rgba>(static_cast<size_t>(width * height), colour));
+  return Encode(format, width, height,
+                std::vector<Rgba>(static_cast<size_t>(width * height), colour));
 }
 
 std::string PatternImage(ImageFormat format, int width, int height) {

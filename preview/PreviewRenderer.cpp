@@ -39,8 +39,7 @@ CPreviewRenderer::Point CPreviewRenderer::PictureSize(const CScreenLayout& layou
           kMargin + layout.Height() + kCaptionHeight};
 }
 
-CPreviewRenderer::Point CPreviewRenderer::ScreenOrigin(const CScreenLayout& layout,
-                                                       size_t screen) {
+CPreviewRenderer::Point CPreviewRenderer::ScreenOrigin(const CScreenLayout& layout, size_t screen) {
   return {kMargin + static_cast<int>(screen) * (layout.Width() + kMargin), kMargin};
 }
 
@@ -53,8 +52,7 @@ bool CPreviewRenderer::RenderPng(int scale, std::string& png, std::string& error
   }
   if (!m_font) Warn("no font for the sample texts: they are left out");
   const Point size = PictureSize(m_layout);
-  Surface surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.x * scale, size.y * scale));
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.x * scale, size.y * scale));
   Context cr(cairo_create(surface.get()));
   cairo_scale(cr.get(), scale, scale);
   cairo_set_source_rgb(cr.get(), kPictureGrey, kPictureGrey, kPictureGrey);
@@ -77,8 +75,7 @@ bool CPreviewRenderer::RenderPng(int scale, std::string& png, std::string& error
   }
   cairo_surface_flush(surface.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &png) !=
-          CAIRO_STATUS_SUCCESS) {
+      cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
     error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get()));
     png.clear();
     return false;
@@ -86,8 +83,7 @@ bool CPreviewRenderer::RenderPng(int scale, std::string& png, std::string& error
   return true;
 }
 
-void CPreviewRenderer::DrawScreen(cairo_t* cr, const CScreenLayout::Screen& screen,
-                                  Point origin) {
+void CPreviewRenderer::DrawScreen(cairo_t* cr, const CScreenLayout::Screen& screen, Point origin) {
   cairo_save(cr);
   cairo_translate(cr, origin.x, origin.y);
   cairo_rectangle(cr, 0, 0, m_layout.Width(), m_layout.Height());

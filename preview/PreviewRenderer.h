@@ -15,7 +15,7 @@
 
 class CPreviewRenderer {
  public:
-  static constexpr int kMargin = 8;       // around and between the screens
+  static constexpr int kMargin = 8;          // around and between the screens
   static constexpr int kCaptionHeight = 18;  // below the screens, for their names
   static constexpr int kMaxScale = 4;
 

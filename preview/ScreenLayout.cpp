@@ -117,9 +117,9 @@ bool CScreenLayout::Read(std::string_view text, std::string& error) {
       const json& items = Member(entry, "draw", where);
       if (!items.is_array()) Fail(where, "\"draw\" must be a list");
       for (const json& item : items) {
-        parsed.items.push_back(ReadItem(
-            item, parsed.name + " item " + std::to_string(parsed.items.size() + 1), m_width,
-            m_height));
+        parsed.items.push_back(
+            ReadItem(item, parsed.name + " item " + std::to_string(parsed.items.size() + 1),
+                     m_width, m_height));
       }
       m_screens.push_back(std::move(parsed));
     }

@@ -85,7 +85,8 @@ int CConvertCommand::Run(const CommandContext& context) {
                   result.seconds);
     }
     if (m_preview) {
-      pictured = CPreviewCommand::Write(context, output, m_quiet ? quietly : CPreviewCommand::Options{});
+      pictured =
+          CPreviewCommand::Write(context, output, m_quiet ? quietly : CPreviewCommand::Options{});
     }
   }
   return result.converted && pictured ? ExitSuccess : ExitFailed;

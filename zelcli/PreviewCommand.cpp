@@ -33,8 +33,8 @@ bool CPreviewCommand::Write(const CommandContext& context, const std::string& pa
                             const Options& options) {
   PreviewRequest request;
   request.package = FileSystem::FullPath(package).value_or(package);
-  request.picture = options.picture.empty() ? CPackagePreview::PicturePathFor(request.package)
-                                            : options.picture;
+  request.picture =
+      options.picture.empty() ? CPackagePreview::PicturePathFor(request.package) : options.picture;
   request.report = options.report;
   request.model = options.model;
   request.layoutFolder = context.tree.ConvTagFolder();

@@ -49,9 +49,9 @@ void Convert(const CTempFolder& temp, const std::string& example, Converted& out
 
 void ReadLayout(const std::string& model, CScreenLayout& layout) {
   std::string error;
-  ASSERT_TRUE(layout.Read(ReadFileBytes(std::string(ZEL_BINARY_DIR) + "/dist/convtags/layout_" +
-                                        model + ".json"),
-                          error))
+  ASSERT_TRUE(layout.Read(
+      ReadFileBytes(std::string(ZEL_BINARY_DIR) + "/dist/convtags/layout_" + model + ".json"),
+      error))
       << error;
 }
 
