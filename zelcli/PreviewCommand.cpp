@@ -43,7 +43,9 @@ bool CPreviewCommand::Write(const CommandContext& context, const std::string& pa
 
   CPackagePreview preview;
   const bool written = preview.Run(request);
-  for (const std::string& warning : preview.Warnings()) PrintNote("warning", warning);
+  for (const std::string& warning : preview.Warnings()) {
+    std::fprintf(stderr, "zel: warning: %s\n", warning.c_str());
+  }
   if (!written) {
     PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed, preview.Error());
     return false;
