@@ -14,6 +14,7 @@
 #include "OutputPackage.h"
 #include "PreviewRenderer.h"
 #include "ScreenLayout.h"
+#include "SkinFieldPlacing.h"
 #include "SkinReader.h"
 #include "input/BoundedFile.h"
 
@@ -31,22 +32,6 @@ const CScreenLayout& Layout() {
   return layout;
 }
 
-// Sets the node at the dotted path, keeping every table's names ascending as a read skin has them.
-void Place(CSkin::Node& table, std::string_view path, const CSkin::Node& node) {
-  const size_t dot = path.find('.');
-  const std::string name(path.substr(0, dot));
-  auto& children = table.children;
-  auto at =
-      std::lower_bound(children.begin(), children.end(), name,
-                       [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
-  if (at == children.end() || at->name != name) at = children.insert(at, CSkin::Entry{name, {}});
-  if (dot == std::string_view::npos) {
-    at->node = node;
-  } else {
-    Place(at->node, path.substr(dot + 1), node);
-  }
-}
-
 // A skin whose image fields all name the input as their one image, and whose colour fields hold
 // a colour.
 CSkin SkinAround(std::string_view image) {
@@ -58,7 +43,7 @@ CSkin SkinAround(std::string_view image) {
       node.kind =
           item.kind == CScreenLayout::ItemKind::Image ? CSkin::Kind::Image : CSkin::Kind::Rgb;
       node.rgb = {10, 200, 30};
-      Place(skin.root, item.field, node);
+      PlaceSkinField(skin.root, item.field, node);
     }
   }
   return skin;

@@ -9,6 +9,7 @@
 
 #include "ScreenLayout.h"
 #include "Sha256.h"
+#include "SkinFieldPlacing.h"
 #include "SkinFormat.h"
 #include "SkinWriter.h"
 #include "testing/TempFolder.h"
@@ -50,22 +51,6 @@ std::string Encode(ImageFormat format, int width, int height, const std::vector<
     default: throw std::invalid_argument("no encoder for this format");
   }
   return out;
-}
-
-// Sets the node at the dotted path, creating tables and keeping every table's names ascending.
-void Place(CSkin::Node& table, std::string_view path, const CSkin::Node& node) {
-  const size_t dot = path.find('.');
-  const std::string name(path.substr(0, dot));
-  auto& children = table.children;
-  auto at =
-      std::lower_bound(children.begin(), children.end(), name,
-                       [](const CSkin::Entry& e, const std::string& n) { return e.name < n; });
-  if (at == children.end() || at->name != name) at = children.insert(at, CSkin::Entry{name, {}});
-  if (dot == std::string_view::npos) {
-    at->node = node;
-  } else {
-    Place(at->node, path.substr(dot + 1), node);
-  }
 }
 
 }  // namespace
@@ -179,7 +164,7 @@ CSkin CSkinFixture::Skin() const {
       node.image = static_cast<uint32_t>(at - images.begin());
       node.text = skin.images[node.image].path;
     }
-    Place(skin.root, field.path, node);
+    PlaceSkinField(skin.root, field.path, node);
   }
   return skin;
 }
