@@ -175,3 +175,24 @@ TEST(ZelPreview, BadInputGivesAMessageAndNoPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of the README are what zel draws today: scripts/preview-pictures.sh redraws them.
+TEST(ZelPreview, TheReadmePicturesAreCurrent) {
+  for (const char* example : {"amber_dusk", "harbour_night"}) {
+    SCOPED_TRACE(example);
+    CTempFolder temp;
+    Converted converted;
+    ASSERT_NO_FATAL_FAILURE(Convert(temp, example, converted));
+    std::vector<std::string> arguments{"preview", converted.package, "-o", "readme.png"};
+    if (std::string(example) == "amber_dusk") arguments.push_back("--scale");
+    ProcessResult run = Zel(temp, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadFileBytes(temp / "readme.png") ==
+                ReadFileBytes(std::string(ZEL_SOURCE_DIR) + "/docs/preview-" + example + ".png"))
+        << "run scripts/preview-pictures.sh";
+  }
+}
+
+}  // namespace
