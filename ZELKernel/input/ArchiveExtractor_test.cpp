@@ -351,8 +351,8 @@ TEST_F(ArchiveExtractorTest, InflatesWholeAndStreamedAlikeAndRefusesTheSameDamag
       SCOPED_TRACE(std::string(damage.name) + (limit == 0 ? ", streamed" : ", whole"));
       fs::remove_all(Target());
       // Every entry the same size, so that one patched size fits all of them.
-      ASSERT_TRUE(WriteZipFixture(Package(), {{"text.txt", text, false, 0, 8},
-                                              {"also.txt", text, false, 0, 8}}));
+      ASSERT_TRUE(WriteZipFixture(
+          Package(), {{"text.txt", text, false, 0, 8}, {"also.txt", text, false, 0, 8}}));
       std::string bytes = ReadFileBytes(Package());
       if (damage.apply) damage.apply(bytes);
       m_temp.WriteFile("package.zip", bytes);
@@ -363,8 +363,8 @@ TEST_F(ArchiveExtractorTest, InflatesWholeAndStreamedAlikeAndRefusesTheSameDamag
       }
     }
     fs::remove_all(Target());
-    ASSERT_TRUE(WriteZipFixture(Package(), {{"noise.bin", noise, false, 0, 8},
-                                            {"empty.bin", "", false, 0, 8}}));
+    ASSERT_TRUE(WriteZipFixture(
+        Package(), {{"noise.bin", noise, false, 0, 8}, {"empty.bin", "", false, 0, 8}}));
     EXPECT_TRUE(CArchiveExtractor(Package(), limit).ExtractAll(Target()));
     EXPECT_TRUE(ReadFileBytes(Extracted("noise.bin")) == noise);
     EXPECT_EQ(ReadFileBytes(Extracted("empty.bin")), "");

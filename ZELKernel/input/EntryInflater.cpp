@@ -57,8 +57,8 @@ bool CEntryInflater::Takes([[maybe_unused]] const ArchiveEntryInfo& info) const 
 #endif
 }
 
-std::optional<std::string_view> CEntryInflater::Inflate([[maybe_unused]] unzFile archive,
-                                                        [[maybe_unused]] const ArchiveEntryInfo& info) {
+std::optional<std::string_view> CEntryInflater::Inflate(
+    [[maybe_unused]] unzFile archive, [[maybe_unused]] const ArchiveEntryInfo& info) {
 #if ZEL_FAST_DEFLATE
   if (!Takes(info)) return std::nullopt;
   Engine& engine = *m_engine;

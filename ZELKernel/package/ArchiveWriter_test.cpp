@@ -150,7 +150,7 @@ TEST(ArchiveWriter, EveryDeflateEngineWritesEntriesThatEveryReaderAccepts) {
   }
   // With a whole-file limit of 100 kB: held whole, streamed, and the sample as the whole file.
   std::vector<Input> inputs = {
-      {"text-whole.cdf", text.substr(0, 90000)}, {"text-streamed.cdf", text},
+      {"text-whole.cdf", text.substr(0, 90000)},  {"text-streamed.cdf", text},
       {"noise-whole.jpg", RandomBytes(90000, 4)}, {"noise-streamed.mp3", RandomBytes(250000, 5)},
       {"noise-small.png", RandomBytes(3000, 6)},  {"empty.wav", ""},
   };

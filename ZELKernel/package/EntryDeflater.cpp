@@ -120,7 +120,9 @@ class CIsalStream {
 };
 
 struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
 };
 
 #endif
@@ -129,7 +131,8 @@ struct CompressorFree {
 
 struct CEntryDeflater::Engines {
   CZlibStream zlib;
-  std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
+  std::unique_ptr<unsigned char[]> piece =
+      std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
 #if ZEL_FAST_DEFLATE
   CIsalStream isal;
   // The sample deflated as one stream: the whole entry when the sample is the whole file.
@@ -148,7 +151,8 @@ CEntryDeflater::CEntryDeflater(Limits limits)
     : m_limits(limits),
       m_engines(std::make_unique<Engines>()),
       m_input(std::make_unique_for_overwrite<unsigned char[]>(limits.wholeFileBytes + 1)) {
-  m_limits.sampleBytes = std::max<size_t>(1, std::min(m_limits.sampleBytes, m_limits.wholeFileBytes));
+  m_limits.sampleBytes =
+      std::max<size_t>(1, std::min(m_limits.sampleBytes, m_limits.wholeFileBytes));
 }
 
 CEntryDeflater::~CEntryDeflater() = default;
@@ -181,8 +185,8 @@ size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
 
 // The fast engines deflate a sample at ISA-L's fastest level: when that saves next to nothing,
 // zlib would save no more, and ISA-L does the file many times faster. Otherwise zlib's sizes
-// are kept: libdeflate at the same level makes them (within half a percent) in one call, and
-// zlib streams what is too long to hold.
+// are kept: libdeflate at the same level makes them (half a percent larger at most) in one call,
+// and zlib streams what is too long to hold.
 CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held,
                                                     [[maybe_unused]] bool whole) {
 #if ZEL_FAST_DEFLATE
@@ -192,8 +196,8 @@ CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held
     engines.sampleRoom = m_limits.sampleBytes + m_limits.sampleBytes / 16 + 1024;
     engines.sample = std::make_unique_for_overwrite<unsigned char[]>(engines.sampleRoom);
   }
-  engines.sampleMade = engines.isal.DeflateAll(m_input.get(), sample, engines.sample.get(),
-                                               engines.sampleRoom);
+  engines.sampleMade =
+      engines.isal.DeflateAll(m_input.get(), sample, engines.sample.get(), engines.sampleRoom);
   // Saving less than one byte in 20 is what JPEG, PNG, MP3 and video data do.
   bool compresses = engines.sampleMade && *engines.sampleMade * 20 < sample * 19;
   if (!compresses) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-
 #include "platform/File.h"
 #include "testing/ContentSamples.h"
 #include "testing/TempFolder.h"
@@ -80,8 +79,8 @@ Deflated DeflateFile(CEntryDeflater& deflater, const std::string& path) {
 struct Case {
   const char* name;
   std::string bytes;
-  Engine fastEngine;     // the engine of a build with the fast engines
-  bool sizeOfZlib;       // deflated at most 1 % larger than at zlib's default level
+  Engine fastEngine;  // the engine of a build with the fast engines
+  bool sizeOfZlib;    // deflated at most 1 % larger than at zlib's default level
 };
 
 }  // namespace
