@@ -5,6 +5,7 @@ The seeds are small, built in code and the same bytes on every run (fixed zip da
 randomness), so the committed corpus can be checked by running this script again. The tag files
 in convtags/ give the theme script seeds their real paths.
 """
+import base64
 import hashlib
 import io
 import pathlib
@@ -298,6 +299,21 @@ TWO_FRAME_GIF = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
                  b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;")
 
 
+# A 4 x 4 baseline JPEG as stb_image_write writes it (Python's library has no JPEG encoder).
+TINY_JPEG = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wCEAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4R"
+    "DgsLEBYQERMUFRUVDA8XGBYUGBIUFRQBAwQEBQQFCQUFCRQNCw0UFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+    "FBQUFBQUFBQUFBQUFBQUFBQUFBQUFP/AABEIAAQABAMBIgACEQEDEQH/xAGiAAABBQEBAQEBAQAAAAAAAAAAAQID"
+    "BAUGBwgJCgsQAAIBAwMCBAMFBQQEAAABfQECAwAEEQUSITFBBhNRYQcicRQygZGhCCNCscEVUtHwJDNicoIJChYX"
+    "GBkaJSYnKCkqNDU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hpanN0dXZ3eHl6g4SFhoeIiYqSk5SVlpeYmZqi"
+    "o6Slpqeoqaqys7S1tre4ubrCw8TFxsfIycrS09TV1tfY2drh4uPk5ebn6Onq8fLz9PX29/j5+gEAAwEBAQEBAQEB"
+    "AQAAAAAAAAECAwQFBgcICQoLEQACAQIEBAMEBwUEBAABAncAAQIDEQQFITEGEkFRB2FxEyIygQgUQpGhscEJIzNS"
+    "8BVictEKFiQ04SXxFxgZGiYnKCkqNTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqCg4SFhoeI"
+    "iYqSk5SVlpeYmZqio6Slpqeoqaqys7S1tre4ubrCw8TFxsfIycrS09TV1tfY2dri4+Tl5ufo6ery8/T19vf4+fr/"
+    "2gAMAwEAAhEDEQA/AJ/B/gnw74mgu31HR0keA2wi+yXdzZoiS2Vvc+WEt5Y12o1w6JkErGsaZIQV0H/CpPBn/QEn"
+    "/wDB3qX/AMk1B8Mv+PTUv+4d/wCmiwrs6+ulltCTveS9JzS+SUkl8kfFyqzm+aW/oj//2Q==")
+
+
 def utf16_descriptor(text):
     return b"\xff\xfe" + text.encode("utf-16-le")
 
@@ -323,6 +339,7 @@ def preview_seeds():
         "grey.png": grey,
         "two_frames.gif": TWO_FRAME_GIF,
         "plain.bmp": bmp,
+        "tiny.jpg": TINY_JPEG,
         "png_bomb.png": png_bytes(5000, 4000, 6, [])[:33],
         "package.zip": package,
         "stored_package.zip": zip_bytes([("t-skin.bar", skin)], compression=zipfile.ZIP_STORED),
