@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "HostilePackages.h"
 #include "RunFolder.h"
+#include "RunProcess.h"
 #include "ZelRun.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -91,6 +94,58 @@ TEST_F(IntegrityTest, BytesTheDeclaredEncodingCannotDecodeFailQuietly) {
     ChildEnd end = ConvertPackage(entries, c.label);
     ExpectRunEnded(end, 1, kSpcUnreadable, c.label);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of one name in different folders of the package.
+
+std::string Sha256Of(const std::string& bytes, const CTempFolder& scratch) {
+  std::string path = scratch.WriteFile("hashed", bytes);
+  ProcessResult sum = RunProcess({"sha256sum", {path}, "", {}});
+  EXPECT_EQ(sum.exitCode, 0) << sum.err;
+  return sum.out.substr(0, 64);
+}
+
+// The fields of a compiled skin as the compiler dumps them.
+nlohmann::json SkinFields(const std::string& skinBytes, const CTempFolder& scratch) {
+  std::string skin = scratch.WriteFile("skin.bar", skinBytes);
+  ProcessResult dump = RunProcess({DistFolder() + "/themec.exe", {"--dump", skin}, "", {}});
+  EXPECT_EQ(dump.exitCode, 0) << dump.err;
+  nlohmann::json parsed = nlohmann::json::parse(dump.out, nullptr, false);
+  return parsed.is_object() ? parsed["fields"] : nlohmann::json();
+}
+
+TEST_F(IntegrityTest, FilesOfOneNameInDifferentFoldersKeepTheirOwnBytes) {
+  std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
+  const std::string wallpaper = EntryBytes(entries, "wallpaper.png");
+  const std::string saver = EntryBytes(entries, "preview.png");
+  const std::string background = EntryBytes(entries, "idle_background.png");
+  const std::string titleBar = EntryBytes(entries, "title_bar.png");
+  ASSERT_NE(wallpaper, saver);
+  ASSERT_NE(background, titleBar);
+  SetEntry(entries, "wall/pic.png", wallpaper);
+  SetEntry(entries, "saver/pic.png", saver);
+  SetEntry(entries, "a/x.png", background);
+  SetEntry(entries, "b/x.png", titleBar);
+  ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "file=\"wallpaper.png\"",
+                             "file=\"wall/pic.png\"/><res key=\"screensaver_image\" "
+                             "file=\"saver\\pic.png\""));
+  ASSERT_TRUE(
+      ReplaceInEntry(entries, "config.spc", "file=\"idle_background.png\"", "file=\"a/x.png\""));
+  ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "file=\"title_bar.png\"", "file=\"b\\x.png\""));
+  ChildEnd end = ConvertPackage(entries, "one name in two folders");
+  ExpectRunEnded(end, 0, SuccessLines(), "one name in two folders");
+
+  std::map<std::string, std::string> package;
+  for (const auto& entry : ReadZipFixture(m_folder.Output())) package[entry.name] = entry.bytes;
+  EXPECT_TRUE(package["amberdusk-wallpaper.png"] == wallpaper) << "the wallpaper";
+  EXPECT_TRUE(package["amberdusk-screensaver-img.png"] == saver) << "the screen saver";
+
+  CTempFolder scratch;
+  nlohmann::json fields = SkinFields(package["amberdusk-skin.bar"], scratch);
+  ASSERT_TRUE(fields.is_object());
+  EXPECT_EQ(fields["IdleScreen.Background.image"]["sha256"], Sha256Of(background, scratch));
+  EXPECT_EQ(fields["TitleBar.Background.image"]["sha256"], Sha256Of(titleBar, scratch));
 }
 
 // ---------------------------------------------------------------------------------------------

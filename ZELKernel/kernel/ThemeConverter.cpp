@@ -166,10 +166,13 @@ void CThemeConverter::RemovePackableLeftovers() {
 }
 
 void CThemeConverter::PlaceResourceTags() {
+  // A skin image is named in the script as it is staged for the compiler.
+  const std::vector<std::string> stagedNames = StagedFileNames();
   for (int32_t i = 0; i < m_inputTheme->m_resourceCount; ++i) {
     const CThemeResource* resource = m_inputTheme->GetResource(i);
     std::string key = resource->GetKey();
-    std::string fileName = resource->GetFileName();
+    std::string fileName =
+        ClassifyResource(*resource) == SkinImage ? stagedNames[i] : resource->GetFileName();
     for (int32_t n = CountConvTags(key); n > 0; --n) {
       std::string tag = NextConvTag(key);
       m_outputTheme->DeclareScriptPath(tag);

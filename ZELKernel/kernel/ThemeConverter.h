@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/ConvTagTable.h"
 #include "package/QThemeCreator.h"
@@ -52,6 +53,9 @@ class CThemeConverter {
 
   // Resources (resources/ThemeConverterResources.cpp).
   ResourceKindEnum ClassifyResource(const CThemeResource& resource) const;
+  // For each input resource, the name of its copy in its staging folder; empty for one that
+  // is not copied. Distinct files never share a name there.
+  std::vector<std::string> StagedFileNames() const;
   bool CopyResources();
 
   // Theme compiler (script/ThemeConverterCompiler.cpp).
