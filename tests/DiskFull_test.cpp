@@ -101,8 +101,9 @@ const DiskFullCase kSteps[] = {
      "ZEL_MSG_Resource_not_copied"},
     {"compiling", Disk::Temp, [] { return CompilerSize() + kFiller * 5 / 2; },
      "idle_background.png", kFiller, 7, "ZEL_MSG_Res_compilation_problem_log"},
+    // The first write of the step is the wallpaper's copy under its final name.
     {"writing_descriptors", Disk::Temp, [] { return CompilerSize() + kFiller * 5 / 2; },
-     "wallpaper.png", kFiller, 15, "ZEL_MSG_CDF_could_not_be_created"},
+     "wallpaper.png", kFiller, 13, "ZEL_MSG_Resource_not_copied"},
     {"zipping", Disk::Output, [] { return 1 * kMiB; }, "wallpaper.png", kFiller, 21,
      "ZEL_MSG_Zip_archive_closing_problem"},
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -146,6 +147,65 @@ TEST_F(IntegrityTest, FilesOfOneNameInDifferentFoldersKeepTheirOwnBytes) {
   ASSERT_TRUE(fields.is_object());
   EXPECT_EQ(fields["IdleScreen.Background.image"]["sha256"], Sha256Of(background, scratch));
   EXPECT_EQ(fields["TitleBar.Background.image"]["sha256"], Sha256Of(titleBar, scratch));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compiler that runs is the installed one.
+
+TEST_F(IntegrityTest, AContentFileNeverTakesTheCompilersPlace) {
+  const std::string installedCompiler = ReadFileBytes(DistFolder() + "/themec.exe");
+  const std::string installedCompanion = ReadFileBytes(DistFolder() + "/themec.lua");
+  const std::string tools = m_folder.WorkTree() + "/QTheme";
+  for (const char* extension : {".exe", ".lua"}) {
+    // A user theme titled "themec" names a preview animation after the file base name alone.
+    std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
+    SetEntry(entries, std::string("anim") + extension, "#!/bin/sh\necho package bytes\n");
+    ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "value=\"Amber Dusk\"", "value=\"themec\""));
+    ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "<res key=\"theme_preview\"",
+                               std::string("<res key=\"preview_animation\" file=\"anim") +
+                                   extension + "\"/><res key=\"theme_preview\""));
+    ChildEnd end = ConvertPackage(entries, extension);
+    ExpectRunEnded(end, 1, FailureLines(13, "ZEL_MSG_Resource_not_copied"), extension);
+    EXPECT_FALSE(fs::exists(m_folder.Output())) << extension;
+    EXPECT_TRUE(ReadFileBytes(tools + "/themec.exe") == installedCompiler) << extension;
+    EXPECT_TRUE(ReadFileBytes(tools + "/themec.lua") == installedCompanion) << extension;
+  }
+  fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package(),
+                fs::copy_options::overwrite_existing);
+  ExpectRunEnded(m_folder.Convert({}, kHangGuard), 0, SuccessLines(), "the next conversion");
+}
+
+TEST_F(IntegrityTest, AnUpgradedCompilerRunsInAWorkTreeThatHoldsTheOlderOne) {
+  std::string tools = UseToolCopy();
+  fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package());
+  ExpectRunEnded(m_folder.Convert({}, kHangGuard), 0, SuccessLines(), "before the upgrade");
+  // The new version writes a skin of its own making.
+  const std::string upgraded = "#!/bin/sh\nprintf 'upgraded skin' > \"$2\"\n";
+  {
+    std::ofstream(tools + "/themec.exe", std::ios::binary | std::ios::trunc) << upgraded;
+    std::ofstream(tools + "/themec.lua", std::ios::binary | std::ios::trunc) << "-- upgraded\n";
+  }
+  ExpectRunEnded(m_folder.Convert({}, kHangGuard), 0, SuccessLines(), "after the upgrade");
+  std::string skin;
+  for (const auto& entry : ReadZipFixture(m_folder.Output())) {
+    if (entry.name == "amberdusk-skin.bar") skin = entry.bytes;
+  }
+  EXPECT_TRUE(skin == "upgraded skin") << "the older compiler made the skin";
+  EXPECT_TRUE(ReadFileBytes(m_folder.WorkTree() + "/QTheme/themec.exe") == upgraded);
+  EXPECT_EQ(ReadFileBytes(m_folder.WorkTree() + "/QTheme/themec.lua"), "-- upgraded\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A package never lacks a file that its descriptors name.
+
+TEST_F(IntegrityTest, AContentFileThatCannotReachItsFinalNameFailsWithId13AndNoPackage) {
+  // Something that is not a file stands at the wallpaper's final name.
+  fs::create_directories(m_folder.WorkTree() + "/QTheme/amberdusk-wallpaper.png");
+  fs::permissions(m_folder.WorkTree(), fs::perms::owner_all);
+  fs::permissions(m_folder.WorkTree() + "/QTheme", fs::perms::owner_all);
+  ChildEnd end = ConvertPackage(ExampleEntries("amber_dusk"), "final name taken");
+  ExpectRunEnded(end, 1, FailureLines(13, "ZEL_MSG_Resource_not_copied"), "final name taken");
+  EXPECT_FALSE(fs::exists(m_folder.Output()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,12 +60,16 @@ bool CQThemeCreator::ZipThemeFolder() {
   return result;
 }
 
+bool CQThemeCreator::PacksName(const std::string& name) {
+  return !HasListedExtension(name, kExcludedExtensions);
+}
+
 std::optional<std::vector<std::string>> CQThemeCreator::PackedFiles(const std::string& folder) {
   auto entries = FileSystem::ListFolder(folder);
   if (!entries) return std::nullopt;
   std::vector<std::string> files;
   for (const auto& entry : *entries) {
-    if (HasListedExtension(entry.name, kExcludedExtensions)) continue;
+    if (!PacksName(entry.name)) continue;
     // Folders, links and special files are never packed.
     if (entry.type != FileSystem::EntryType::File) continue;
     files.push_back(entry.name);

@@ -26,6 +26,9 @@ class CQThemeCreator {
   std::string GetErrorText() const { return m_error.text; }
   const ErrorPair& GetError() const { return m_error; }
 
+  // Whether a file of that name in the output theme folder goes into the package: the theme
+  // script and the compiler's files ("lua", "exe") never do.
+  static bool PacksName(const std::string& name);
   // The names of the regular files directly in the folder, except the excluded extensions,
   // in listing order; none when the folder cannot be listed.
   static std::optional<std::vector<std::string>> PackedFiles(const std::string& folder);

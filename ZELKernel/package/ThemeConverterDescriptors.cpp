@@ -48,10 +48,11 @@ bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
   ResourceDescriptorValues values =
       DescribeResource(resource.GetKind(), resource.GetPath(), theme.GetThemeKind(),
                        theme.GetTitle(), theme.GetFileBaseName());
-  // The compiled skin is not staged; it stays in the theme folder under its own name.
+  // The compiled skin is not staged; it stays in the theme folder under its own name. Any
+  // other file that does not reach its final name would leave a package whose descriptor
+  // names a file it lacks.
   bool copied = CopyResourceFile(resource, values.uri, values.extension);
-  // Recorded, and the step goes on: the descriptor is still written and the run still packs.
-  if (!copied && resource.GetKind() != CompiledSkin) m_error.Set(Failure::ResourceNotCopied);
+  if (!copied && resource.GetKind() != CompiledSkin) return Fail(Failure::ResourceNotCopied);
   CContentDescriptor descriptor(values.uri, "");
   if (!values.uri.empty()) m_outputTheme->AppendRelatedUri(values.uri);
   AddResourceElements(descriptor, values, theme.GetUrl());
@@ -62,6 +63,9 @@ bool CThemeConverter::WriteResourceDescriptor(const CThemeResource& resource) {
 bool CThemeConverter::CopyResourceFile(const CThemeResource& resource, const std::string& uri,
                                        const std::string& extension) {
   std::string source = HostPath::Join(m_workTree.StagingFolder(), resource.GetFileName());
+  // A name the package leaves out would be lost, and it may be a tool's: a content file never
+  // takes the place of the compiler, its companion or the theme script.
+  if (!CQThemeCreator::PacksName(uri + extension)) return false;
   std::string destination = HostPath::Join(m_workTree.QTheme(), uri + extension);
   return FileSystem::CopyFile(source, destination);
 }

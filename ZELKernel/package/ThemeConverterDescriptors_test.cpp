@@ -120,18 +120,35 @@ TEST_F(PackageConversionTest, NonAsciiTitleReachesDescriptorsAndEntryNamesUnchan
   EXPECT_TRUE(names.count(base + "-skin.bar"));
 }
 
-TEST_F(PackageConversionTest, FinalNameThatCannotBeWrittenIsRecordedAs13AndTheRunGoesOn) {
+// A package that lacked a file its descriptors name would be taken for a whole one.
+TEST_F(PackageConversionTest, FinalNameThatCannotBeWrittenGives13AndNoPackage) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
   CThemeConverter converter;
   fs::create_directories(QTheme() + "/mybluetheme-wallpaper.jpg");
-  ASSERT_TRUE(Convert(converter, input, Output())) << converter.GetErrorText();
+  EXPECT_FALSE(Convert(converter, input, Output()));
   EXPECT_EQ(converter.GetErrorId(), ErrorResourceNotCopied);
   EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_Resource_not_copied");
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/mybluetheme-wallpaper.cdf"), Cdf(kWallpaperLine));
-  std::set<std::string> names;
-  for (const auto& entry : ReadZipFixture(Output())) names.insert(entry.name);
-  EXPECT_EQ(names, (std::set<std::string>{"mybluetheme-skin.bar", "mybluetheme-wallpaper.cdf",
-                                          "mybluetheme-skin-bar.cdf", "MyBlue.cdf"}));
+  EXPECT_FALSE(fs::exists(QTheme() + "/MyBlue.cdf")) << "later descriptors are not written";
+  EXPECT_FALSE(fs::exists(Output()));
+}
+
+// The package leaves "lua" and "exe" files out, and such a name may be a tool's.
+TEST_F(PackageConversionTest, FinalNameThatThePackageLeavesOutGives13AndNoToolIsReplaced) {
+  const struct {
+    const char* file;
+    const char* finalName;
+  } cases[] = {{"anim.exe", "themec.exe"}, {"anim.lua", "themec.lua"}, {"anim.LUA", "themec.lua"}};
+  for (const auto& c : cases) {
+    // A preview animation of a user theme is named after the file base name alone.
+    std::string input = MakeInput("Themec", "normal", {{"preview_animation", c.file, "PKG"}});
+    CThemeConverter converter;
+    EXPECT_FALSE(Convert(converter, input, Output())) << c.file;
+    EXPECT_EQ(converter.GetErrorId(), ErrorResourceNotCopied) << c.file;
+    EXPECT_NE(ReadFileBytes(QTheme() + "/" + c.finalName), "PKG") << c.file;
+    EXPECT_FALSE(fs::exists(Output())) << c.file;
+  }
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
 }
 
 TEST_F(PackageConversionTest, ResourceDescriptorThatCannotBeCreatedGives15AndNoPackage) {

@@ -33,11 +33,8 @@ TEST_F(PackageConversionTest, FilesLeftByAnEarlierRunAreNotPacked) {
 TEST_F(PackageConversionTest, CompilerMissingFromTheCurrentFolderGives22BeforeAnyArchive) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
   CThemeConverter converter;
-  // The tools already in the output folder let the compiler run without the current folder's.
-  FileSystem::CreateFolderPath(QTheme());
-  ASSERT_TRUE(FileSystem::CopyFile(m_tools / "themec.exe", QTheme() + "/themec.exe"));
-  ASSERT_TRUE(FileSystem::CopyFile(m_tools / "themec.lua", QTheme() + "/themec.lua"));
-  fs::remove(m_tools / "themec.exe");
+  // The compiler is gone from the tool folder by the time the package is made.
+  m_tools.WriteFile("themec.exe", std::string(kCompiler) + "rm -f '" + m_tools / "themec.exe'\n");
   EXPECT_FALSE(Convert(converter, input, Output()));
   EXPECT_EQ(converter.GetErrorId(), ErrorCompilerOrPathInvalid);
   EXPECT_EQ(converter.GetErrorText(), "ZEL_MSG_Compiler_or_path_invalid");

@@ -41,9 +41,9 @@ bool CThemeConverter::CompileThemeScript() {
   std::optional<CWorkTree> tree = m_workTree.Absolute();
   if (!tree || !m_outputTheme) return Fail(Failure::ResCompilationProblem);
   const std::string& folder = tree->QTheme();
-  bool toolsInPlace = FileSystem::Exists(CWorkTree::CompilerIn(folder)) &&
-                      FileSystem::Exists(CWorkTree::CompanionIn(folder));
-  if (!toolsInPlace && !CopyCompilerTools()) return false;
+  // Copied for every run: the tools that run are the installed ones, byte for byte, never an
+  // older version or anything else an earlier run left in the folder.
+  if (!CopyCompilerTools()) return false;
 
   // Replaced on every run; a log that cannot be made only loses the compiler's messages. It is
   // made before the folder changes, so that a relative log path never lands in the output

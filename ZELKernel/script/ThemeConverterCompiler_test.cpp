@@ -40,17 +40,18 @@ TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithI
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
-TEST_F(CompilerAndResourceStepTest, ToolsAlreadyInTheOutputFolderAreNotCopiedAgain) {
-  const std::string earlier = "#!/bin/sh\necho earlier compiler\n";
-  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", earlier);
+// An earlier version, or anything else an earlier run left there, never runs in their place.
+TEST_F(CompilerAndResourceStepTest, ToolsInTheOutputFolderAreReplacedByTheInstalledOnes) {
+  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", "#!/bin/sh\necho earlier compiler\n");
   m_base.WriteFile("ZEL-Temp/QTheme/themec.lua", "-- earlier companion\n");
   fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
   fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
   CThemeConverter converter;
-  EXPECT_FALSE(Convert(converter, MakePackage()));
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), earlier);
-  EXPECT_EQ(LogText(), "earlier compiler\n");
-  EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblemLog);
+  Convert(converter, MakePackage());
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
+  EXPECT_EQ(LogText().find("earlier compiler"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().rfind("cwd=" + QTheme() + "\n", 0), 0u) << LogText();
 }
 
 TEST_F(CompilerAndResourceStepTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
