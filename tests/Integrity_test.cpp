@@ -209,6 +209,72 @@ TEST_F(IntegrityTest, AContentFileThatCannotReachItsFinalNameFailsWithId13AndNoP
 }
 
 // ---------------------------------------------------------------------------------------------
+// Paths that name the work tree another way: the real folders decide.
+
+struct LinkedPackageCase {
+  const char* label;
+  bool tempThroughLink;         // TEMP names the temporary folder through a link
+  std::string packageArgument;  // relative to the test's folder; "{real}" stands for the real path
+};
+
+TEST_F(IntegrityTest, AnInputPackageInsideTheUnpackFolderIsNeverDeleted) {
+  const std::vector<LinkedPackageCase> cases = {
+      {"TEMP through a link", true, "{real}"},
+      {"package through a link to its folder", false, "in/link to keep/package.zip"},
+      {"package that is a link", false, "in/package link.zip"},
+  };
+  const std::string packageBytes = ReadFileBytes(ExamplePackagePath("amber_dusk"));
+  for (const auto& c : cases) {
+    CTempFolder root;
+    fs::create_directories(root / "temp/ZEL-Temp/NTheme/keep");
+    fs::permissions(root / "temp/ZEL-Temp", fs::perms::owner_all);
+    fs::permissions(root / "temp/ZEL-Temp/NTheme", fs::perms::owner_all);
+    std::string real = root / "temp/ZEL-Temp/NTheme/keep/package.zip";
+    fs::copy_file(ExamplePackagePath("amber_dusk"), real);
+    fs::create_directories(root / "in");
+    fs::create_directory_symlink(root / "temp", root / "temp link");
+    fs::create_directory_symlink(root / "temp/ZEL-Temp/NTheme/keep", root / "in/link to keep");
+    fs::create_symlink(real, root / "in/package link.zip");
+    std::string package = c.packageArgument == "{real}" ? real : root / c.packageArgument;
+    ZelRun run;
+    run.arguments = {package, root / "theme.zip"};
+    run.temp = root / (c.tempThroughLink ? "temp link" : "temp");
+    ExpectRun(RunZel(run), 0, SuccessLines(), c.label);
+    EXPECT_TRUE(ReadFileBytes(real) == packageBytes) << c.label << ": the package is gone";
+  }
+}
+
+TEST_F(IntegrityTest, AnOutputPathInsideTheWorkTreeFailsWithId20BeforeAnythingChanges) {
+  const std::string tree = m_folder.WorkTree();
+  fs::create_directories(tree + "/QTheme");
+  fs::permissions(tree, fs::perms::owner_all);
+  fs::permissions(tree + "/QTheme", fs::perms::owner_all);
+  std::ofstream(tree + "/QTheme/left-behind.txt") << "earlier run";
+  fs::create_directory_symlink(tree + "/QTheme", m_folder.OutputFolder() + "/link to QTheme");
+  fs::create_symlink(tree + "/QTheme/new.zip", m_folder.OutputFolder() + "/dangling.zip");
+  const struct {
+    const char* label;
+    std::string output;
+  } cases[] = {
+      {"in the output theme folder", tree + "/QTheme/theme.zip"},
+      {"in the work root", tree + "/theme.zip"},
+      {"in the unpack folder", tree + "/NTheme/theme.zip"},
+      {"through a link to the output theme folder",
+       m_folder.OutputFolder() + "/link to QTheme/theme.zip"},
+      {"a dangling link into the output theme folder", m_folder.OutputFolder() + "/dangling.zip"},
+  };
+  fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package());
+  for (const auto& c : cases) {
+    ChildEnd end = m_folder.Run({m_folder.Package(), c.output, "-c"}, kHangGuard);
+    ExpectRunEnded(end, 1, FailureLines(20, "ZEL_MSG_Zip_problem"), c.label);
+    EXPECT_FALSE(fs::exists(tree + "/QTheme/theme.zip")) << c.label;
+    EXPECT_FALSE(fs::exists(tree + "/QTheme/new.zip")) << c.label;
+    EXPECT_FALSE(fs::exists(tree + "/theme.zip")) << c.label;
+    EXPECT_EQ(ReadFileBytes(tree + "/QTheme/left-behind.txt"), "earlier run") << c.label;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A tag file that cannot be read is not an empty one.
 
 TEST_F(IntegrityTest, ATagFileThatCannotBeReadFailsWithId11) {

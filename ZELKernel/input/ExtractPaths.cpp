@@ -13,10 +13,11 @@ bool CreateParentFolder(const std::string& filePath) {
 }
 
 bool ResetTargetFolder(const std::string& folder, const std::string& packagePath) {
-  auto fullFolder = FileSystem::FullPath(folder);
-  auto fullPackage = FileSystem::FullPath(packagePath);
-  if (!fullFolder) return false;
-  bool holdsPackage = fullPackage && fullPackage->rfind(HostPath::Join(*fullFolder, ""), 0) == 0;
+  if (folder.empty()) return false;
+  // Decided on the real folders: a link or another spelling of either path must not hide
+  // that emptying the folder would delete the package. When that cannot be told, nothing is
+  // emptied.
+  bool holdsPackage = FileSystem::LiesWithin(packagePath, folder).value_or(true);
   if (holdsPackage) return FileSystem::CreateFolderPath(folder);
   FileSystem::RemoveTree(folder);
   return FileSystem::CreatePrivateFolder(folder);

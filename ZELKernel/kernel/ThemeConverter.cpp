@@ -114,6 +114,10 @@ bool CThemeConverter::ConvertTheme(bool remove) {
     ~DiscardAtEnd() { converter.DiscardThemes(); }
   } discardAtEnd{*this};
   if (!m_inputTheme) return Fail(Failure::NdtFileNotExist);
+  // A package inside the work tree would be packed into the next package, or removed with the
+  // work tree; the real folders decide, and one that cannot be told counts as inside.
+  if (FileSystem::LiesWithin(m_outputFileName, m_workTree.Root()).value_or(true))
+    return Fail(Failure::ZipProblem);
   m_outputTheme = std::make_unique<COutputTheme>();
   COutputTheme& output = *m_outputTheme;
   const CInputTheme& input = *m_inputTheme;

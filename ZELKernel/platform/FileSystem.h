@@ -30,6 +30,12 @@ bool SetCurrentFolder(const std::string& path);
 // in a POSIX file name is part of the name.
 std::optional<std::string> FullPath(const std::string& path);
 
+// Whether the path is the folder or lies below it, decided on the real folders (device and
+// inode), with every symbolic link on the way resolved, a dangling one at the end included;
+// the path itself need not exist. False when nothing is at the folder; none when the path
+// cannot be resolved.
+std::optional<bool> LiesWithin(const std::string& path, const std::string& folder);
+
 // Creates one folder; its parent must exist. Private folders are readable by their owner only.
 bool CreateFolder(const std::string& path);
 bool CreatePrivateFolder(const std::string& path);

@@ -117,6 +117,56 @@ int CreateCopyDestination(const std::string& destination, const struct stat& sou
   return ::open(destination.c_str(), kFlags, mode);
 }
 
+std::optional<struct stat> FollowedStatus(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+// The folder part of an absolute path without links; the root for "/x" and for the root.
+std::string ParentOfAbsolute(const std::string& path) {
+  size_t cut = path.rfind(HostPath::kSeparator);
+  if (cut == std::string::npos || cut == 0) return std::string(1, HostPath::kSeparator);
+  return path.substr(0, cut);
+}
+
+std::optional<std::string> RealPathOf(const std::string& path) {
+  struct FreeText {
+    void operator()(char* text) const { ::free(text); }
+  };
+  std::unique_ptr<char, FreeText> real(::realpath(path.c_str(), nullptr));
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+// The path with every link resolved, as far as something is there: a missing tail is kept
+// as it is written, and a dangling link leads on to where it points.
+std::optional<std::string> ResolvedPath(const std::string& path, int linksLeft) {
+  if (path.empty() || linksLeft < 0) return std::nullopt;
+  if (std::optional<std::string> real = RealPathOf(path)) return real;
+  std::string absolute = path;
+  if (path.front() != HostPath::kSeparator) {
+    std::optional<std::string> current = CurrentFolder();
+    if (!current) return std::nullopt;
+    absolute = HostPath::Join(*current, path);
+  }
+  while (absolute.size() > 1 && absolute.back() == HostPath::kSeparator) absolute.pop_back();
+  size_t cut = absolute.rfind(HostPath::kSeparator);
+  std::string name = absolute.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::optional<std::string> parent = ResolvedPath(ParentOfAbsolute(absolute), linksLeft);
+  if (!parent) return std::nullopt;
+  std::string joined = HostPath::Join(*parent, name);
+  auto status = LinkStatus(joined);
+  if (!status || !S_ISLNK(status->st_mode)) return joined;
+  std::vector<char> target(static_cast<size_t>(status->st_size) + 1);
+  ssize_t length = ::readlink(joined.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+  std::string pointed(target.data(), static_cast<size_t>(length));
+  if (pointed.front() != HostPath::kSeparator) pointed = HostPath::Join(*parent, pointed);
+  return ResolvedPath(pointed, linksLeft - 1);
+}
+
 }  // namespace
 
 bool Exists(const std::string& path) { return LinkStatus(path).has_value(); }
@@ -187,6 +237,21 @@ std::optional<std::string> FullPath(const std::string& path) {
   bool trailing = absolute.back() == '/' && result.size() > 1;
   if (trailing) result += '/';
   return result;
+}
+
+std::optional<bool> LiesWithin(const std::string& path, const std::string& folder) {
+  auto target = FollowedStatus(folder);
+  if (!target) return false;
+  // More links than the system itself follows in one path name make a loop.
+  constexpr int kLinkLimit = 40;
+  std::optional<std::string> resolved = ResolvedPath(path, kLinkLimit);
+  if (!resolved) return std::nullopt;
+  // The resolved path holds no link, so its parents are the real folders above it.
+  for (std::string at = *resolved;; at = ParentOfAbsolute(at)) {
+    auto status = FollowedStatus(at);
+    if (status && status->st_dev == target->st_dev && status->st_ino == target->st_ino) return true;
+    if (at == std::string(1, HostPath::kSeparator)) return false;
+  }
 }
 
 bool CreateFolder(const std::string& path) {

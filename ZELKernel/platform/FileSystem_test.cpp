@@ -155,6 +155,52 @@ TEST(FileSystem, APrivateFolderIsARealFolderOfOursClosedToOthers) {
   ::chmod((temp / "owner reads").c_str(), 0700);
 }
 
+TEST(FileSystem, LiesWithinIsDecidedOnTheRealFolders) {
+  CTempFolder temp;
+  namespace fs = std::filesystem;
+  fs::create_directories(temp / "work/sub");
+  fs::create_directories(temp / "work2");
+  fs::create_directories(temp / "outside");
+  temp.WriteFile("work/in.zip", "in");
+  temp.WriteFile("work/sub/deep.zip", "deep");
+  temp.WriteFile("outside/out.zip", "out");
+  fs::create_symlink(temp / "work/in.zip", temp / "outside/link to in.zip");
+  fs::create_directory_symlink(temp / "work", temp / "outside/link to work");
+  fs::create_symlink(temp / "work/missing.zip", temp / "outside/dangling into work");
+  fs::create_symlink("link to in.zip", temp / "outside/chain");
+  fs::create_symlink(temp / "outside/out.zip", temp / "work/link to out.zip");
+  fs::create_symlink(temp / "outside/loop b", temp / "outside/loop a");
+  fs::create_symlink(temp / "outside/loop a", temp / "outside/loop b");
+  const struct {
+    const char* label;
+    std::string path;
+    std::optional<bool> within;
+  } cases[] = {
+      {"the folder itself", temp / "work", true},
+      {"a file in it", temp / "work/in.zip", true},
+      {"a missing file in it", temp / "work/missing.zip", true},
+      {"a file below it", temp / "work/sub/deep.zip", true},
+      {"a dot-dot back into it", temp / "work/sub/../in.zip", true},
+      {"a link to a file in it", temp / "outside/link to in.zip", true},
+      {"a chain of links into it", temp / "outside/chain", true},
+      {"through a link to it", temp / "outside/link to work/in.zip", true},
+      {"a missing file through a link to it", temp / "outside/link to work/new.zip", true},
+      {"a dangling link into it", temp / "outside/dangling into work", true},
+      {"a folder whose name starts alike", temp / "work2/x.zip", false},
+      {"a file outside", temp / "outside/out.zip", false},
+      {"a link in it to a file outside", temp / "work/link to out.zip", false},
+      {"a dot-dot out of it", temp / "work/../outside/out.zip", false},
+      {"a missing file outside", temp / "outside/missing.zip", false},
+      {"a loop of links", temp / "outside/loop a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileSystem::LiesWithin(c.path, temp / "work"), c.within) << c.label;
+  }
+  EXPECT_EQ(FileSystem::LiesWithin(temp / "work/in.zip", temp / "outside/link to work"), true)
+      << "the folder named through a link";
+  EXPECT_EQ(FileSystem::LiesWithin(temp / "work/in.zip", temp / "no such folder"), false);
+}
+
 // --- folder creation ---
 
 TEST(FileSystem, CreateFolderMakesOneLevelOnly) {
