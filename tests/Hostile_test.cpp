@@ -484,15 +484,6 @@ std::string XmlAttribute(const std::string& text) {
   return escaped;
 }
 
-// The fields of a compiled skin as the compiler dumps them.
-nlohmann::json SkinFields(const CTempFolder& scratch, const std::string& skinBytes) {
-  std::string skin = scratch.WriteFile("skin.bar", skinBytes);
-  ProcessResult dump = RunProcess({DistFolder() + "/themec.exe", {"--dump", skin}, "", {}});
-  EXPECT_EQ(dump.exitCode, 0) << dump.err;
-  nlohmann::json parsed = nlohmann::json::parse(dump.out, nullptr, false);
-  return parsed.is_object() ? parsed["fields"] : nlohmann::json();
-}
-
 TEST_F(HostileTest, AwkwardNamesInEntriesResourcesAndTheOutputGiveACorrectPackage) {
   const std::vector<Rename> renames = {
       {"wallpaper.png", "-c.png"},

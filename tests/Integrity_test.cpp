@@ -12,8 +12,8 @@
 
 #include "HostilePackages.h"
 #include "RunFolder.h"
-#include "RunProcess.h"
 #include "ZelRun.h"
+#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -107,15 +107,6 @@ std::string Sha256Of(const std::string& bytes, const CTempFolder& scratch) {
   return sum.out.substr(0, 64);
 }
 
-// The fields of a compiled skin as the compiler dumps them.
-nlohmann::json SkinFields(const std::string& skinBytes, const CTempFolder& scratch) {
-  std::string skin = scratch.WriteFile("skin.bar", skinBytes);
-  ProcessResult dump = RunProcess({DistFolder() + "/themec.exe", {"--dump", skin}, "", {}});
-  EXPECT_EQ(dump.exitCode, 0) << dump.err;
-  nlohmann::json parsed = nlohmann::json::parse(dump.out, nullptr, false);
-  return parsed.is_object() ? parsed["fields"] : nlohmann::json();
-}
-
 TEST_F(IntegrityTest, FilesOfOneNameInDifferentFoldersKeepTheirOwnBytes) {
   std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
   const std::string wallpaper = EntryBytes(entries, "wallpaper.png");
@@ -143,7 +134,7 @@ TEST_F(IntegrityTest, FilesOfOneNameInDifferentFoldersKeepTheirOwnBytes) {
   EXPECT_TRUE(package["amberdusk-screensaver-img.png"] == saver) << "the screen saver";
 
   CTempFolder scratch;
-  nlohmann::json fields = SkinFields(package["amberdusk-skin.bar"], scratch);
+  nlohmann::json fields = SkinFields(scratch, package["amberdusk-skin.bar"]);
   ASSERT_TRUE(fields.is_object());
   EXPECT_EQ(fields["IdleScreen.Background.image"]["sha256"], Sha256Of(background, scratch));
   EXPECT_EQ(fields["TitleBar.Background.image"]["sha256"], Sha256Of(titleBar, scratch));

@@ -24,6 +24,14 @@ ProcessRequest ZelRequest(const ZelRun& run) {
 
 ProcessResult RunZel(const ZelRun& run) { return RunProcess(ZelRequest(run)); }
 
+nlohmann::json SkinFields(const CTempFolder& scratch, const std::string& skinBytes) {
+  std::string skin = scratch.WriteFile("skin.bar", skinBytes);
+  ProcessResult dump = RunProcess({DistFolder() + "/themec.exe", {"--dump", skin}, "", {}});
+  EXPECT_EQ(dump.exitCode, 0) << dump.err;
+  nlohmann::json parsed = nlohmann::json::parse(dump.out, nullptr, false);
+  return parsed.is_object() ? parsed["fields"] : nlohmann::json();
+}
+
 std::string ConsoleLine(const std::string& prefix, int code, const std::string& text) {
   return prefix + std::to_string(code) + ":" + text + "\n\r";
 }

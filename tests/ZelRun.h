@@ -1,11 +1,13 @@
 // Runs the ZEL program of the runnable tree the way a calling application does.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/RunProcess.h"
+#include "testing/TempFolder.h"
 
 // The runnable tree: ZEL, its library, the compiler and the tag files.
 std::string DistFolder();
@@ -26,6 +28,10 @@ struct ZelRun {
 // What RunZel starts, for a caller that watches the run itself.
 ProcessRequest ZelRequest(const ZelRun& run);
 ProcessResult RunZel(const ZelRun& run);
+
+// The fields of a compiled skin as the runnable tree's compiler dumps them; null when it
+// cannot. The skin's bytes are written into the scratch folder first.
+nlohmann::json SkinFields(const CTempFolder& scratch, const std::string& skinBytes);
 
 // One console line: prefix, code, ":", text, then line feed and carriage return.
 std::string ConsoleLine(const std::string& prefix, int code, const std::string& text);
