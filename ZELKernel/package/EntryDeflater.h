@@ -16,8 +16,8 @@ class CEntryDeflater {
   using Sink = std::function<bool(const unsigned char* bytes, size_t size)>;
 
   struct Limits {
-    // Files up to this size are read whole and deflated in one call of the whole-buffer
-    // engine; longer ones are streamed, so memory stays the same for any file size.
+    // Files up to this size are read whole, and those that compress are deflated in one call of
+    // libdeflate; longer ones are streamed, so memory stays the same for any file size.
     size_t wholeFileBytes = 16 * 1024 * 1024;
     // The first bytes, deflated quickly, tell data that does not compress from data that does.
     size_t sampleBytes = 64 * 1024;
