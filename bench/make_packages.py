@@ -294,18 +294,24 @@ def entry_info(name):
     return info
 
 
-def write_package(path, package):
-    model, title, files = PACKAGES[package]()
+def write_theme(path, seed, model, title, files):
+    """Writes a package of the files (key, archive name, maker, size), each seeded by `seed`
+    and its name; the package appears whole at `path` or not at all."""
     resources = [(key, name) for key, name, _, _ in files]
     partial = path.with_suffix(".part")
     with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=6) as archive:
         archive.writestr(entry_info("config.spc"), config_spc(title, model, resources))
-        archive.writestr(entry_info("scheme.col"), skin_scheme(seeded(package + "/scheme"), model))
+        archive.writestr(entry_info("scheme.col"), skin_scheme(seeded(seed + "/scheme"), model))
         for _, name, kind, size in files:
             with archive.open(entry_info(name), "w") as entry:
-                for piece in MAKERS[kind](seeded(package + "/" + name), size):
+                for piece in MAKERS[kind](seeded(seed + "/" + name), size):
                     entry.write(piece)
     partial.replace(path)
+
+
+def write_package(path, package):
+    model, title, files = PACKAGES[package]()
+    write_theme(path, package, model, title, files)
 
 
 def main(argv):

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev go-md2man bsdutils
   zip unzip libarchive-tools 7zip python3 valgrind time
   libcairo2-dev libstb-dev fonts-dejavu-core
+  parallel openssh-client openssh-server rsync
 )
 [[ ${1:-} == --browser ]] && packages+=(chromium)
 

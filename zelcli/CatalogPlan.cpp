@@ -1,0 +1,90 @@
+// Finding the packages of a catalog and their outputs.
+#include "CatalogPlan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "CatalogMessages.h"
+#include "platform/FileSystem.h"
+#include "platform/PathRules.h"
+
+namespace {
+
+bool IsPackageName(const std::string& name) {
+  return PathRules::AsciiLower(PathRules::ExtensionOf(name)) == ".zip";
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         PathRules::IsSeparator(path[folder.size()]);
+}
+
+std::string OutputName(const std::string& input) {
+  std::string name = PathRules::FileNameOf(input);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name + "-qtheme.zip";
+}
+
+}  // namespace
+
+bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string& outputFolder) {
+  m_jobs.clear();
+  std::string output = FileSystem::FullPath(outputFolder).value_or(outputFolder);
+  for (const std::string& path : paths) {
+    std::string full = FileSystem::FullPath(path).value_or(path);
+    if (FileSystem::IsFolder(full)) {
+      AddFolder(full, output);
+    } else if (FileSystem::Exists(full)) {
+      AddPackage(full, output);
+    } else {
+      return Fail(CatalogMessage::kInputNotFound, {path});
+    }
+  }
+  if (m_jobs.empty()) return Fail(CatalogMessage::kNoPackages, paths);
+  return CheckOutputs();
+}
+
+void CCatalogPlan::AddFolder(const std::string& folder, const std::string& outputFolder) {
+  if (folder == outputFolder || IsInside(folder, outputFolder)) return;
+  std::vector<FileSystem::FolderEntry> entries =
+      FileSystem::ListFolder(folder).value_or(std::vector<FileSystem::FolderEntry>{});
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const FileSystem::FolderEntry& entry : entries) {
+    std::string path = PathRules::Join(folder, entry.name);
+    if (entry.type == FileSystem::EntryType::Folder) AddFolder(path, outputFolder);
+    if (entry.type == FileSystem::EntryType::File && IsPackageName(entry.name))
+      AddPackage(path, outputFolder);
+  }
+}
+
+void CCatalogPlan::AddPackage(const std::string& input, const std::string& outputFolder) {
+  m_jobs.push_back({input, PathRules::Join(outputFolder, OutputName(input))});
+}
+
+bool CCatalogPlan::CheckOutputs() {
+  // A package named twice (a file and the folder that holds it) is converted once.
+  std::set<std::string> seen;
+  std::erase_if(m_jobs, [&seen](const CatalogJob& job) { return !seen.insert(job.input).second; });
+
+  std::map<std::string, std::vector<std::string>> byOutput;
+  for (const CatalogJob& job : m_jobs) byOutput[PathRules::AsciiLower(job.output)].push_back(job.input);
+  for (const auto& [output, inputs] : byOutput)
+    if (inputs.size() > 1) return Fail(CatalogMessage::kOutputClash, inputs);
+
+  std::set<std::string> inputs;
+  for (const CatalogJob& job : m_jobs) inputs.insert(PathRules::AsciiLower(job.input));
+  for (const CatalogJob& job : m_jobs)
+    if (inputs.count(PathRules::AsciiLower(job.output)))
+      return Fail(CatalogMessage::kOutputIsInput, {job.input, job.output});
+  return true;
+}
+
+bool CCatalogPlan::Fail(std::string_view key, std::vector<std::string> paths) {
+  m_errorKey = std::string(key);
+  m_errorPaths = std::move(paths);
+  m_jobs.clear();
+  return false;
+}

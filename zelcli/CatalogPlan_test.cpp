@@ -1,0 +1,84 @@
+// Tests of finding the packages of a catalog and their outputs.
+#include "CatalogPlan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CatalogMessages.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Inputs(const CCatalogPlan& plan, const CTempFolder& folder) {
+  std::vector<std::string> inputs;
+  for (const CatalogJob& job : plan.Jobs()) inputs.push_back(job.input.substr(folder.Path().size() + 1));
+  return inputs;
+}
+
+}  // namespace
+
+TEST(CatalogPlan, FoldersAreSearchedForPackagesInNameOrder) {
+  CTempFolder folder;
+  for (const char* name : {"in/b.zip", "in/a.ZIP", "in/sub/c.zip", "in/notes.txt", "in/zip",
+                           "in/out/old-qtheme.zip", "single.zip", "in/sub/deeper/d.zip"})
+    folder.WriteFile(name, "bytes");
+  ASSERT_EQ(::symlink((folder / "single.zip").c_str(), (folder / "in/link.zip").c_str()), 0);
+
+  CCatalogPlan plan;
+  ASSERT_TRUE(plan.Make({folder / "single.zip", folder / "in", folder / "in/b.zip"},
+                        folder / "in/out"))
+      << plan.ErrorKey();
+  EXPECT_EQ(Inputs(plan, folder), (std::vector<std::string>{"single.zip", "in/a.ZIP", "in/b.zip",
+                                                            "in/sub/c.zip", "in/sub/deeper/d.zip"}));
+  EXPECT_EQ(plan.Jobs()[1].output, folder / "in/out/a-qtheme.zip");
+  EXPECT_EQ(plan.Jobs()[3].output, folder / "in/out/c-qtheme.zip");
+}
+
+TEST(CatalogPlan, RelativePathsBecomeAbsolute) {
+  CTempFolder folder;
+  folder.WriteFile("in/a.zip", "bytes");
+  char* current = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
+  CCatalogPlan plan;
+  bool made = plan.Make({"in/../in/a.zip"}, "out");
+  EXPECT_EQ(::chdir(current), 0);
+  std::free(current);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(plan.Jobs()[0].input, folder / "in/a.zip");
+  EXPECT_EQ(plan.Jobs()[0].output, folder / "out/a-qtheme.zip");
+}
+
+TEST(CatalogPlan, RefusedBeforeAnyWork) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> paths;  // relative to the test folder
+    std::string_view key;
+    std::vector<std::string> about;  // relative to the test folder
+  };
+  const Case cases[] = {
+      {"a path that does not exist", {"in", "missing.zip"}, CatalogMessage::kInputNotFound,
+       {"missing.zip"}},
+      {"a folder without packages", {"in/sub/empty"}, CatalogMessage::kNoPackages, {"in/sub/empty"}},
+      {"two packages of one name", {"in", "other/a.zip"}, CatalogMessage::kOutputClash,
+       {"in/a.zip", "other/a.zip"}},
+      {"names that differ in case", {"in/a.zip", "other/A.zip"}, CatalogMessage::kOutputClash,
+       {"in/a.zip", "other/A.zip"}},
+      {"an output over a package", {"in/a.zip", "out/a-qtheme.zip"},
+       CatalogMessage::kOutputIsInput, {"in/a.zip", "out/a-qtheme.zip"}},
+  };
+  for (const Case& c : cases) {
+    CTempFolder folder;
+    for (const char* name : {"in/a.zip", "in/b.zip", "other/a.zip", "other/A.zip",
+                             "out/a-qtheme.zip", "in/sub/empty/notes.txt"})
+      folder.WriteFile(name, "bytes");
+    std::vector<std::string> paths;
+    for (const std::string& path : c.paths) paths.push_back(folder / path);
+    CCatalogPlan plan;
+    EXPECT_FALSE(plan.Make(paths, folder / "out")) << c.label;
+    EXPECT_EQ(plan.ErrorKey(), c.key) << c.label;
+    std::vector<std::string> about;
+    for (const std::string& path : plan.ErrorPaths()) about.push_back(path.substr(folder.Path().size() + 1));
+    EXPECT_EQ(about, c.about) << c.label;
+    EXPECT_TRUE(plan.Jobs().empty()) << c.label;
+  }
+}

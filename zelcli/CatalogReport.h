@@ -1,0 +1,47 @@
+// The report of a catalog conversion: one JSON line per package, written as each package ends.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+
+// What happened to one package of a catalog.
+struct CatalogEntry {
+  std::string input;                       // absolute path of the package
+  std::string inputSha256;                 // its digest when it was converted
+  std::optional<std::string> output;       // absolute path of the converted package, when made
+  std::optional<std::string> outputSha256;
+  bool converted = false;
+  std::optional<int64_t> id;  // ZEL's error id; none on success and for zel's own failures
+  std::string key;
+  std::string text;
+  std::vector<std::string> warnings;  // what the package check said
+  double seconds = 0;
+};
+
+// The entry as one line: {"input", "input_sha256", "output", "output_sha256", "result",
+// "id", "key", "text", "warnings", "seconds"} and a line feed.
+std::string CatalogEntryLine(const CatalogEntry& entry);
+// The entry of a line written by CatalogEntryLine; none for anything else.
+std::optional<CatalogEntry> ParseCatalogEntry(std::string_view line);
+
+class CCatalogReport {
+ public:
+  static constexpr std::string_view kFileName = "zel-report.jsonl";
+
+  // Starts the report file anew with the lines kept from an earlier run; false when it cannot
+  // be written.
+  bool Start(const std::string& path, const std::vector<std::string>& keptLines);
+  // Writes the entry's line through to the file at once, so that a stop loses no finished
+  // package. Safe to call from several threads.
+  bool Add(const CatalogEntry& entry);
+
+ private:
+  std::mutex m_lock;
+  CFile m_file;
+};

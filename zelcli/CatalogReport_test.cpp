@@ -1,0 +1,104 @@
+// Tests of the report lines and of the report file.
+#include "CatalogReport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "testing/TempFolder.h"
+
+namespace {
+
+CatalogEntry Converted() {
+  CatalogEntry entry;
+  entry.input = "/themes/a \"b\".zip";
+  entry.inputSha256 = std::string(64, 'a');
+  entry.output = "/out/a \"b\"-qtheme.zip";
+  entry.outputSha256 = std::string(64, 'b');
+  entry.converted = true;
+  entry.key = "ZEL_MSG_Conversion_succesful";
+  entry.text = "the package was converted";
+  entry.warnings = {"the key \"idle_wallpaper\" is not known"};
+  entry.seconds = 0.25;
+  return entry;
+}
+
+CatalogEntry Failed() {
+  CatalogEntry entry;
+  entry.input = "/themes/broken.zip";
+  entry.inputSha256 = std::string(64, 'c');
+  entry.id = 12;
+  entry.key = "ZEL_MSG_NDT_not_unziped";
+  entry.text = "the input package cannot be unpacked";
+  entry.seconds = 0.01;
+  return entry;
+}
+
+void ExpectSame(const CatalogEntry& a, const CatalogEntry& b) {
+  EXPECT_EQ(a.input, b.input);
+  EXPECT_EQ(a.inputSha256, b.inputSha256);
+  EXPECT_EQ(a.output, b.output);
+  EXPECT_EQ(a.outputSha256, b.outputSha256);
+  EXPECT_EQ(a.converted, b.converted);
+  EXPECT_EQ(a.id, b.id);
+  EXPECT_EQ(a.key, b.key);
+  EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.warnings, b.warnings);
+  EXPECT_DOUBLE_EQ(a.seconds, b.seconds);
+}
+
+}  // namespace
+
+TEST(CatalogReport, LineHasTheFieldsInOrder) {
+  EXPECT_EQ(CatalogEntryLine(Failed()),
+            "{\"input\":\"/themes/broken.zip\",\"input_sha256\":\"" + std::string(64, 'c') +
+                "\",\"output\":null,\"output_sha256\":null,\"result\":\"failed\",\"id\":12,"
+                "\"key\":\"ZEL_MSG_NDT_not_unziped\",\"text\":\"the input package cannot be "
+                "unpacked\",\"warnings\":[],\"seconds\":0.01}\n");
+}
+
+TEST(CatalogReport, LinesReadBackAsWritten) {
+  for (const CatalogEntry& entry : {Converted(), Failed()}) {
+    std::string line = CatalogEntryLine(entry);
+    ASSERT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    std::optional<CatalogEntry> back = ParseCatalogEntry(line);
+    ASSERT_TRUE(back) << line;
+    ExpectSame(*back, entry);
+  }
+}
+
+TEST(CatalogReport, OtherTextIsNoEntry) {
+  for (const char* text : {"", "{", "[]", "{\"input\":3,\"result\":\"converted\"}",
+                           "{\"input\":\"/a.zip\"}", "{\"input\":\"/a.zip\",\"result\":\"conv"})
+    EXPECT_FALSE(ParseCatalogEntry(text)) << text;
+}
+
+TEST(CatalogReport, FileHoldsKeptLinesThenEachAddedLine) {
+  CTempFolder folder;
+  std::string path = folder / "zel-report.jsonl";
+  folder.WriteFile("zel-report.jsonl", "an earlier report\n");
+  CCatalogReport report;
+  ASSERT_TRUE(report.Start(path, {"kept line\n"}));
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 8; ++i)
+    writers.emplace_back([&report] {
+      for (int n = 0; n < 50; ++n) EXPECT_TRUE(report.Add(Failed()));
+    });
+  ASSERT_TRUE(report.Add(Converted()));
+  for (std::thread& writer : writers) writer.join();
+  // Read while the report is still open: every line is in the file already.
+  std::istringstream lines(ReadFileBytes(path));
+
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "kept line");
+  int failed = 0, converted = 0;
+  while (std::getline(lines, line)) {
+    std::optional<CatalogEntry> entry = ParseCatalogEntry(line);
+    ASSERT_TRUE(entry) << "a whole line: " << line;
+    ++(entry->converted ? converted : failed);
+  }
+  EXPECT_EQ(failed, 400);
+  EXPECT_EQ(converted, 1);
+}
