@@ -7,21 +7,22 @@
 
 #include "CatalogMessages.h"
 #include "platform/FileSystem.h"
-#include "platform/PathRules.h"
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
 bool IsPackageName(const std::string& name) {
-  return PathRules::AsciiLower(PathRules::ExtensionOf(name)) == ".zip";
+  return TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip";
 }
 
 bool IsInside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         PathRules::IsSeparator(path[folder.size()]);
+         HostPath::IsSeparator(path[folder.size()]);
 }
 
 std::string OutputName(const std::string& input) {
-  std::string name = PathRules::FileNameOf(input);
+  std::string name = HostPath::FileNameOf(input);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name + "-qtheme.zip";
@@ -53,7 +54,7 @@ void CCatalogPlan::AddFolder(const std::string& folder, const std::string& outpu
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const FileSystem::FolderEntry& entry : entries) {
-    std::string path = PathRules::Join(folder, entry.name);
+    std::string path = HostPath::Join(folder, entry.name);
     if (entry.type == FileSystem::EntryType::Folder) AddFolder(path, outputFolder);
     if (entry.type == FileSystem::EntryType::File && IsPackageName(entry.name))
       AddPackage(path, outputFolder);
@@ -61,7 +62,7 @@ void CCatalogPlan::AddFolder(const std::string& folder, const std::string& outpu
 }
 
 void CCatalogPlan::AddPackage(const std::string& input, const std::string& outputFolder) {
-  m_jobs.push_back({input, PathRules::Join(outputFolder, OutputName(input))});
+  m_jobs.push_back({input, HostPath::Join(outputFolder, OutputName(input))});
 }
 
 bool CCatalogPlan::CheckOutputs() {
@@ -70,14 +71,14 @@ bool CCatalogPlan::CheckOutputs() {
   std::erase_if(m_jobs, [&seen](const CatalogJob& job) { return !seen.insert(job.input).second; });
 
   std::map<std::string, std::vector<std::string>> byOutput;
-  for (const CatalogJob& job : m_jobs) byOutput[PathRules::AsciiLower(job.output)].push_back(job.input);
+  for (const CatalogJob& job : m_jobs) byOutput[TextCodec::AsciiLower(job.output)].push_back(job.input);
   for (const auto& [output, inputs] : byOutput)
     if (inputs.size() > 1) return Fail(CatalogMessage::kOutputClash, inputs);
 
   std::set<std::string> inputs;
-  for (const CatalogJob& job : m_jobs) inputs.insert(PathRules::AsciiLower(job.input));
+  for (const CatalogJob& job : m_jobs) inputs.insert(TextCodec::AsciiLower(job.input));
   for (const CatalogJob& job : m_jobs)
-    if (inputs.count(PathRules::AsciiLower(job.output)))
+    if (inputs.count(TextCodec::AsciiLower(job.output)))
       return Fail(CatalogMessage::kOutputIsInput, {job.input, job.output});
   return true;
 }

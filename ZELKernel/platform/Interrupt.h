@@ -1,0 +1,16 @@
+// Catching a request to stop (Ctrl-C, a termination request) so that work can end cleanly.
+#pragma once
+
+// While an object of this class lives, an interrupt does not end the process: it is remembered
+// for Requested(). Ctrl-C, a termination request and a closed terminal count as interrupts.
+// One object at a time; the handling that was there before comes back when it is destroyed.
+class CInterruptCatch {
+ public:
+  CInterruptCatch();
+  ~CInterruptCatch();
+  CInterruptCatch(const CInterruptCatch&) = delete;
+  CInterruptCatch& operator=(const CInterruptCatch&) = delete;
+
+  // True once an interrupt came while this object lived.
+  bool Requested() const;
+};

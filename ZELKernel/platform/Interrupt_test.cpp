@@ -1,0 +1,35 @@
+// Tests of catching interrupts: remembered while caught, handled as before afterwards.
+#include "platform/Interrupt.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+volatile sig_atomic_t g_seenByEarlierHandler = 0;
+void EarlierHandler(int) { g_seenByEarlierHandler = 1; }
+
+}  // namespace
+
+TEST(Interrupt, CaughtWhileTheCatchLivesAndHandledAsBeforeAfterwards) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction earlier {};
+    earlier.sa_handler = EarlierHandler;
+    sigemptyset(&earlier.sa_mask);
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(signal, &earlier, &saved), 0);
+    g_seenByEarlierHandler = 0;
+    {
+      CInterruptCatch interrupts;
+      EXPECT_FALSE(interrupts.Requested()) << signal;
+      ASSERT_EQ(::raise(signal), 0);
+      EXPECT_TRUE(interrupts.Requested()) << signal;
+      EXPECT_EQ(g_seenByEarlierHandler, 0) << signal;
+    }
+    ASSERT_EQ(::raise(signal), 0);
+    EXPECT_EQ(g_seenByEarlierHandler, 1) << signal;
+    CInterruptCatch fresh;
+    EXPECT_FALSE(fresh.Requested()) << "a new catch starts without a request, signal " << signal;
+    ::sigaction(signal, &saved, nullptr);
+  }
+}

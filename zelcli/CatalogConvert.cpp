@@ -1,0 +1,200 @@
+// A catalog run: the plan, the packages an earlier report already covers, one ZEL per job in
+// a private temporary folder, the report written as packages end, the progress and the summary.
+#include "CatalogConvert.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "CatalogMessages.h"
+#include "CatalogPlan.h"
+#include "CatalogProgress.h"
+#include "CatalogReport.h"
+#include "CatalogTally.h"
+#include "FileDigest.h"
+#include "Report.h"
+#include "ResumeIndex.h"
+#include "ZelRunner.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+#include "platform/HostPath.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kProgressPause = std::chrono::milliseconds(100);
+
+double SecondsSince(Clock::time_point begin) {
+  return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+// Runs work(0) to work(count - 1) on the given number of threads, each index once.
+void OnThreads(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
+  std::atomic<size_t> next{0};
+  std::vector<std::jthread> pool;
+  for (unsigned t = 0; t < std::min<size_t>(threads, count); ++t)
+    pool.emplace_back([&] {
+      for (size_t i = next++; i < count; i = next++) work(i);
+    });
+}
+
+// The jobs that still need a conversion; the report lines of the others go to `kept`.
+std::vector<CatalogJob> LeftToConvert(const std::vector<CatalogJob>& jobs,
+                                      const std::string& reportPath, unsigned threads,
+                                      std::vector<std::string>& kept) {
+  CResumeIndex index = CResumeIndex::Load(reportPath);
+  std::vector<std::string> lines(jobs.size());
+  OnThreads(jobs.size(), threads,
+            [&](size_t i) { lines[i] = index.StillConverted(jobs[i].input, jobs[i].output); });
+  std::vector<CatalogJob> left;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (lines[i].empty()) {
+      left.push_back(jobs[i]);
+    } else {
+      kept.push_back(std::move(lines[i]));
+    }
+  }
+  return left;
+}
+
+void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total,
+                  size_t kept, double seconds, unsigned jobs, const std::string& reportPath) {
+  CCatalogTally::Counts counts = tally.Now();
+  size_t ran = counts.converted + counts.failed;
+  std::printf("zel: %zu of %zu packages converted, %zu failed", counts.converted + kept, total,
+              counts.failed);
+  if (kept > 0) std::printf(" (%zu converted before and kept)", kept);
+  std::printf("; %zu converted in %.1f s, %.1f a second, with %u jobs\n", ran, seconds,
+              seconds > 0 ? ran / seconds : 0.0, jobs);
+  if (counts.failed > 0) {
+    std::printf("zel: failed, by error:\n");
+    for (const auto& [failure, number] : tally.FailedById())
+      std::printf("  %6zu  %s\n", number, texts.Describe(failure.first, failure.second).c_str());
+  }
+  std::vector<std::pair<double, std::string>> slowest = tally.Slowest();
+  if (!slowest.empty()) {
+    std::printf("zel: slowest:\n");
+    for (const auto& [time, input] : slowest) std::printf("  %6.2f s  %s\n", time, input.c_str());
+  }
+  std::printf("zel: report: %s\n", reportPath.c_str());
+}
+
+}  // namespace
+
+void CCatalogConvert::Register(CLI::App& command) {
+  command.add_option("-d,--output-dir", m_outputFolder,
+                     "convert every package given (a folder: every \"*.zip\" below it) into "
+                     "this folder, with the report zel-report.jsonl");
+  command.add_option("-j,--jobs", m_jobs, "conversions at once (default: the number of cores)")
+      ->check(CLI::PositiveNumber);
+  command.add_flag("--resume", m_resume,
+                   "keep the packages that the report says converted and that did not change");
+}
+
+int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::string>& paths,
+                         bool quiet) {
+  Clock::time_point begin = Clock::now();
+  std::string outputFolder = FileSystem::FullPath(m_outputFolder).value_or(m_outputFolder);
+  CCatalogPlan plan;
+  if (!plan.Make(paths, outputFolder)) {
+    std::string about;
+    for (const std::string& path : plan.ErrorPaths()) about += (about.empty() ? "" : ", ") + path;
+    PrintError(context.texts, std::nullopt, plan.ErrorKey(), about);
+    return ExitFailed;
+  }
+  std::string reportPath = HostPath::Join(outputFolder, CCatalogReport::kFileName);
+  if (!FileSystem::CreateFolderPath(outputFolder)) {
+    PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+    return ExitFailed;
+  }
+  unsigned jobs = m_jobs > 0 ? m_jobs : std::max(1u, std::thread::hardware_concurrency());
+
+  std::vector<std::string> kept;
+  std::vector<CatalogJob> left =
+      m_resume ? LeftToConvert(plan.Jobs(), reportPath, jobs, kept) : plan.Jobs();
+  CCatalogReport report;
+  if (!report.Start(reportPath, kept)) {
+    PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+    return ExitFailed;
+  }
+
+  CInterruptCatch interrupts;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> reportFailed{false};
+  CCatalogTally tally;
+  std::vector<std::unique_ptr<CZelRunner>> runners;
+  for (unsigned j = 0; j < std::min<size_t>(jobs, left.size()); ++j)
+    runners.push_back(std::make_unique<CZelRunner>(context.tree, context.texts));
+  std::mutex endedLock;
+  std::condition_variable ended;  // a package or a worker ended
+  size_t running = runners.size();
+
+  // One worker per runner takes the next job until none is left or a stop was asked for.
+  std::atomic<size_t> next{0};
+  auto convert = [&](CZelRunner& runner) {
+    for (size_t i = next++; i < left.size() && !stopping; i = next++) {
+      const CatalogJob& job = left[i];
+      CatalogEntry entry;
+      entry.input = job.input;
+      entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
+      ZelRunResult result = runner.Run({job.input, job.output, {}});
+      // A Ctrl-C on the terminal reaches ZEL too: a run that ended without converting after an
+      // interrupt was cut short, and leaves neither an output nor a line, so that a resumed run
+      // converts it again.
+      if (!result.converted && (stopping || interrupts.Requested())) {
+        FileSystem::RemoveTree(job.output);
+        break;
+      }
+      if (result.converted) {
+        entry.output = job.output;
+        entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
+      } else {
+        FileSystem::RemoveTree(job.output);  // what a failed run may have left half written
+      }
+      entry.converted = result.converted;
+      entry.id = result.id;
+      entry.key = result.key;
+      entry.text = result.text;
+      entry.seconds = result.seconds;
+      if (!report.Add(entry)) reportFailed = true;
+      tally.Add(entry);
+      ended.notify_one();
+    }
+    std::lock_guard<std::mutex> guard(endedLock);
+    --running;
+    ended.notify_one();
+  };
+
+  {
+    CCatalogProgress progress(!quiet, left.size());
+    std::vector<std::jthread> workers;
+    for (auto& runner : runners) workers.emplace_back(convert, std::ref(*runner));
+    std::unique_lock<std::mutex> lock(endedLock);
+    while (running > 0) {
+      if (interrupts.Requested() && !stopping.exchange(true))
+        for (auto& runner : runners) runner->Cancel();
+      CCatalogTally::Counts counts = tally.Now();
+      progress.Draw(counts.converted + counts.failed, counts.failed, SecondsSince(begin));
+      ended.wait_for(lock, kProgressPause);
+    }
+  }
+  double seconds = SecondsSince(begin);
+
+  CCatalogTally::Counts counts = tally.Now();
+  size_t unfinished = left.size() - counts.converted - counts.failed;
+  if (!quiet) PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
+  if (unfinished > 0)
+    PrintError(context.texts, std::nullopt, CatalogMessage::kInterrupted,
+               std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
+  if (reportFailed) PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+  bool allConverted = counts.failed == 0 && unfinished == 0 && !reportFailed;
+  return allConverted ? ExitSuccess : ExitFailed;
+}
