@@ -5,7 +5,8 @@
 #
 # Usage: scripts/convert-on-hosts.sh --hosts FILE [--zel COMMAND] [--resume] IN_DIR OUT_DIR
 #   --hosts FILE    the hosts, one a line, as `parallel --sshloginfile` reads them:
-#                   [JOBS/][USER@]HOST, or a whole ssh command ("ssh -p 2222 builder.example.net")
+#                   [JOBS/][USER@]HOST, with ports and keys in ~/.ssh/config (or in the file
+#                   that PARALLEL_SSH="ssh -F FILE" names); a line holds no spaces
 #   --zel COMMAND   zel on the hosts (default: zel, as the Debian package installs it)
 #   --resume        go on after a stop: packages that ended are kept, lost ones run again
 #
@@ -17,7 +18,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,11p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -35,6 +36,11 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n $hosts && ${#positional[@]} -eq 2 ]] || usage
 [[ -f $hosts ]] || { echo "convert-on-hosts: no hosts file \"$hosts\"" >&2; exit 2; }
+# The job log names each job's host in one word; a host with spaces would make it unreadable.
+if grep -Ev '^[[:space:]]*(#|$)' "$hosts" | grep -q '[[:space:]]'; then
+  echo "convert-on-hosts: a line of \"$hosts\" holds spaces; put ssh options in ~/.ssh/config" >&2
+  exit 2
+fi
 [[ -d ${positional[0]} ]] || { echo "convert-on-hosts: no folder \"${positional[0]}\"" >&2; exit 2; }
 command -v parallel >/dev/null || { echo "convert-on-hosts: GNU parallel is not installed" >&2; exit 2; }
 
@@ -77,10 +83,10 @@ else
 fi
 touch "$report"
 
-# On the host, in a work folder of its own: the package is converted into that folder, its
-# report line is printed, and the job fails only when no report line was made (a lost host, a
-# missing zel), so that --resume-failed runs again exactly the packages that never ended.
-remote="$zel convert {= s:.*/\./:./: =} --output-dir . --quiet >/dev/null 2>&1; test -s zel-report.jsonl && cat zel-report.jsonl"
+# On the host, in a work folder of its own: the package is converted into that folder and its
+# report line printed; the job fails only when no report line came (a lost host, a missing zel),
+# so that --resume-failed runs again exactly the packages that never ended.
+remote="$zel convert {= s:.*/\./:./: =} --output-dir . --json 2>/dev/null | grep '^{'"
 
 # Each report line comes back tagged with its package; the paths in it become this machine's.
 relocate='

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "CatalogMessages.h"
+#include "MessageTexts.h"
 #include "CatalogPlan.h"
 #include "CatalogProgress.h"
 #include "CatalogReport.h"
@@ -65,6 +65,14 @@ std::vector<CatalogJob> LeftToConvert(const std::vector<CatalogJob>& jobs,
   return left;
 }
 
+// One whole line on standard output, never mixed with another thread's.
+void PrintLine(const std::string& line) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total,
                   size_t kept, double seconds, unsigned jobs, const std::string& reportPath) {
   CCatalogTally::Counts counts = tally.Now();
@@ -72,7 +80,7 @@ void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t
   std::printf("zel: %zu of %zu packages converted, %zu failed", counts.converted + kept, total,
               counts.failed);
   if (kept > 0) std::printf(" (%zu converted before and kept)", kept);
-  std::printf("; %zu converted in %.1f s, %.1f a second, with %u jobs\n", ran, seconds,
+  std::printf("; %zu run in %.1f s, %.1f a second, with %u jobs\n", ran, seconds,
               seconds > 0 ? ran / seconds : 0.0, jobs);
   if (counts.failed > 0) {
     std::printf("zel: failed, by error:\n");
@@ -100,7 +108,7 @@ void CCatalogConvert::Register(CLI::App& command) {
 }
 
 int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::string>& paths,
-                         bool quiet) {
+                         bool quiet, bool json) {
   Clock::time_point begin = Clock::now();
   std::string outputFolder = FileSystem::FullPath(m_outputFolder).value_or(m_outputFolder);
   CCatalogPlan plan;
@@ -112,7 +120,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   }
   std::string reportPath = HostPath::Join(outputFolder, CCatalogReport::kFileName);
   if (!FileSystem::CreateFolderPath(outputFolder)) {
-    PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+    PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
     return ExitFailed;
   }
   unsigned jobs = m_jobs > 0 ? m_jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -122,7 +130,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
       m_resume ? LeftToConvert(plan.Jobs(), reportPath, jobs, kept) : plan.Jobs();
   CCatalogReport report;
   if (!report.Start(reportPath, kept)) {
-    PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+    PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
     return ExitFailed;
   }
 
@@ -165,6 +173,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
       entry.text = result.text;
       entry.seconds = result.seconds;
       if (!report.Add(entry)) reportFailed = true;
+      if (json) PrintLine(CatalogEntryLine(entry));
       tally.Add(entry);
       ended.notify_one();
     }
@@ -174,15 +183,16 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   };
 
   {
-    CCatalogProgress progress(!quiet, left.size());
+    CCatalogProgress progress(!quiet && !json, left.size());
     std::vector<std::jthread> workers;
     for (auto& runner : runners) workers.emplace_back(convert, std::ref(*runner));
     std::unique_lock<std::mutex> lock(endedLock);
-    while (running > 0) {
+    for (;;) {
       if (interrupts.Requested() && !stopping.exchange(true))
         for (auto& runner : runners) runner->Cancel();
       CCatalogTally::Counts counts = tally.Now();
       progress.Draw(counts.converted + counts.failed, counts.failed, SecondsSince(begin));
+      if (running == 0) break;
       ended.wait_for(lock, kProgressPause);
     }
   }
@@ -190,11 +200,12 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
 
   CCatalogTally::Counts counts = tally.Now();
   size_t unfinished = left.size() - counts.converted - counts.failed;
-  if (!quiet) PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
+  if (!quiet && !json) PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
+  std::fflush(stdout);
   if (unfinished > 0)
-    PrintError(context.texts, std::nullopt, CatalogMessage::kInterrupted,
+    PrintError(context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
                std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
-  if (reportFailed) PrintError(context.texts, std::nullopt, CatalogMessage::kReportNotWritten, reportPath);
+  if (reportFailed) PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
   bool allConverted = counts.failed == 0 && unfinished == 0 && !reportFailed;
   return allConverted ? ExitSuccess : ExitFailed;
 }

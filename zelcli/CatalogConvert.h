@@ -17,7 +17,10 @@ class CCatalogConvert {
   void Register(CLI::App& command);
   // An output folder was given: the paths are all packages or folders of packages.
   bool Wanted() const { return !m_outputFolder.empty(); }
-  int Run(const CommandContext& context, const std::vector<std::string>& paths, bool quiet);
+  // Converts the catalog. quiet: no progress and no summary; json: each package's report line
+  // on standard output as it ends, in place of the summary.
+  int Run(const CommandContext& context, const std::vector<std::string>& paths, bool quiet,
+          bool json);
 
  private:
   std::string m_outputFolder;

@@ -5,7 +5,8 @@
 #include <map>
 #include <set>
 
-#include "CatalogMessages.h"
+#include "ConvertCommand.h"
+#include "MessageTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
@@ -21,13 +22,6 @@ bool IsInside(const std::string& path, const std::string& folder) {
          HostPath::IsSeparator(path[folder.size()]);
 }
 
-std::string OutputName(const std::string& input) {
-  std::string name = HostPath::FileNameOf(input);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name + "-qtheme.zip";
-}
-
 }  // namespace
 
 bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string& outputFolder) {
@@ -40,10 +34,10 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
     } else if (FileSystem::Exists(full)) {
       AddPackage(full, output);
     } else {
-      return Fail(CatalogMessage::kInputNotFound, {path});
+      return Fail(ZelMessage::kInputNotFound, {path});
     }
   }
-  if (m_jobs.empty()) return Fail(CatalogMessage::kNoPackages, paths);
+  if (m_jobs.empty()) return Fail(ZelMessage::kNoPackages, paths);
   return CheckOutputs();
 }
 
@@ -62,7 +56,8 @@ void CCatalogPlan::AddFolder(const std::string& folder, const std::string& outpu
 }
 
 void CCatalogPlan::AddPackage(const std::string& input, const std::string& outputFolder) {
-  m_jobs.push_back({input, HostPath::Join(outputFolder, OutputName(input))});
+  std::string name = HostPath::FileNameOf(CConvertCommand::DefaultOutput(input));
+  m_jobs.push_back({input, HostPath::Join(outputFolder, name)});
 }
 
 bool CCatalogPlan::CheckOutputs() {
@@ -73,13 +68,13 @@ bool CCatalogPlan::CheckOutputs() {
   std::map<std::string, std::vector<std::string>> byOutput;
   for (const CatalogJob& job : m_jobs) byOutput[TextCodec::AsciiLower(job.output)].push_back(job.input);
   for (const auto& [output, inputs] : byOutput)
-    if (inputs.size() > 1) return Fail(CatalogMessage::kOutputClash, inputs);
+    if (inputs.size() > 1) return Fail(ZelMessage::kOutputsClash, inputs);
 
   std::set<std::string> inputs;
   for (const CatalogJob& job : m_jobs) inputs.insert(TextCodec::AsciiLower(job.input));
   for (const CatalogJob& job : m_jobs)
     if (inputs.count(TextCodec::AsciiLower(job.output)))
-      return Fail(CatalogMessage::kOutputIsInput, {job.input, job.output});
+      return Fail(ZelMessage::kOutputOverwritesInput, {job.input, job.output});
   return true;
 }
 

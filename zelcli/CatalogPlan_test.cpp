@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CatalogMessages.h"
+#include "MessageTexts.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -56,15 +56,15 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
     std::vector<std::string> about;  // relative to the test folder
   };
   const Case cases[] = {
-      {"a path that does not exist", {"in", "missing.zip"}, CatalogMessage::kInputNotFound,
+      {"a path that does not exist", {"in", "missing.zip"}, ZelMessage::kInputNotFound,
        {"missing.zip"}},
-      {"a folder without packages", {"in/sub/empty"}, CatalogMessage::kNoPackages, {"in/sub/empty"}},
-      {"two packages of one name", {"in", "other/a.zip"}, CatalogMessage::kOutputClash,
+      {"a folder without packages", {"in/sub/empty"}, ZelMessage::kNoPackages, {"in/sub/empty"}},
+      {"two packages of one name", {"in", "other/a.zip"}, ZelMessage::kOutputsClash,
        {"in/a.zip", "other/a.zip"}},
-      {"names that differ in case", {"in/a.zip", "other/A.zip"}, CatalogMessage::kOutputClash,
+      {"names that differ in case", {"in/a.zip", "other/A.zip"}, ZelMessage::kOutputsClash,
        {"in/a.zip", "other/A.zip"}},
       {"an output over a package", {"in/a.zip", "out/a-qtheme.zip"},
-       CatalogMessage::kOutputIsInput, {"in/a.zip", "out/a-qtheme.zip"}},
+       ZelMessage::kOutputOverwritesInput, {"in/a.zip", "out/a-qtheme.zip"}},
   };
   for (const Case& c : cases) {
     CTempFolder folder;

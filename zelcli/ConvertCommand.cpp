@@ -31,9 +31,12 @@ std::string CConvertCommand::DefaultOutput(const std::string& input) {
 CLI::App* CConvertCommand::Register(CLI::App& program) {
   CLI::App* command =
       program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
-  command->add_option("input", m_input, "the Norvek package (.zip)")->required();
-  command->add_option("output", m_output,
-                      "the package to write (default: <name>-qtheme.zip beside the input)");
+  command
+      ->add_option("paths", m_paths,
+                   "the Norvek package (.zip) and the package to write (default: "
+                   "<name>-qtheme.zip beside the input); with --output-dir, packages and folders")
+      ->required();
+  m_catalog.Register(*command);
   command->add_flag("-q,--quiet", m_quiet, "print nothing but errors");
   command->add_flag("--json", m_json, "print the result as one JSON object");
   command->add_flag("--preview", m_preview,
@@ -44,9 +47,15 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
 }
 
 int CConvertCommand::Run(const CommandContext& context) {
-  std::string input = FileSystem::FullPath(m_input).value_or(m_input);
-  std::string output =
-      m_output.empty() ? DefaultOutput(input) : FileSystem::FullPath(m_output).value_or(m_output);
+  if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_quiet, m_json);
+  if (m_paths.size() > 2) {
+    std::fputs("zel: error: convert takes one package and its output; more packages need "
+               "--output-dir\n", stderr);
+    return ExitUsage;
+  }
+  std::string input = FileSystem::FullPath(m_paths[0]).value_or(m_paths[0]);
+  std::string output = m_paths.size() < 2 ? DefaultOutput(input)
+                                          : FileSystem::FullPath(m_paths[1]).value_or(m_paths[1]);
 
   ZelRunResult result;
   PackageCheckResult check;

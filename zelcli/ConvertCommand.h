@@ -1,8 +1,11 @@
-// "zel convert IN.zip [OUT.zip]": converts one package with ZEL and says how it went.
+// "zel convert IN.zip [OUT.zip]": converts one package with ZEL and says how it went; with
+// --output-dir, a whole catalog (CatalogConvert.h).
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "CatalogConvert.h"
 #include "Command.h"
 
 class CConvertCommand : public CCommand {
@@ -14,8 +17,8 @@ class CConvertCommand : public CCommand {
   static std::string DefaultOutput(const std::string& input);
 
  private:
-  std::string m_input;
-  std::string m_output;
+  std::vector<std::string> m_paths;  // IN.zip [OUT.zip], or the packages of a catalog
+  CCatalogConvert m_catalog;
   bool m_quiet = false;
   bool m_json = false;
   bool m_preview = false;

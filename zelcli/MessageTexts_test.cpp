@@ -19,6 +19,9 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kConverterEndedEarly, ZelMessage::kTempNotCreated,
     ZelMessage::kOutputFolderMissing, ZelMessage::kCancelled,
     ZelMessage::kConvTagsUnreadable,  ZelMessage::kPreviewFailed,
+    ZelMessage::kInputNotFound,       ZelMessage::kNoPackages,
+    ZelMessage::kOutputsClash,        ZelMessage::kOutputOverwritesInput,
+    ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {
