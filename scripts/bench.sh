@@ -4,7 +4,8 @@
 # (7zz x + 7zz a -tzip) and the minizip floor (every entry inflated and deflated again, nothing
 # written in between). It prints each tool's wall time and CPU time, their ratios to Info-ZIP's,
 # the size of each output against Info-ZIP's on the same files, and peak memory; then the peak
-# memory of ZEL and of themec.exe alone, and the micro-benchmarks.
+# memory of ZEL and of themec.exe alone, and the micro-benchmarks; then catalogs through zel
+# (scripts/bench-catalog.sh).
 #
 # Usage: scripts/bench.sh [--huge] [--runs N]
 #   --huge    also builds a 512 MiB variant of "large", checks that memory stays flat and runs
@@ -195,3 +196,5 @@ fi
 echo
 echo "Micro-benchmarks"
 "$build/bench/zel_bench"
+echo
+scripts/bench-catalog.sh "$build"

@@ -65,6 +65,30 @@ std::vector<CatalogJob> LeftToConvert(const std::vector<CatalogJob>& jobs,
   return left;
 }
 
+// Converts one package; none when an interrupt cut the run short. A Ctrl-C on a terminal
+// reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
+// short: it leaves neither an output nor a report line, and a resumed run converts it again.
+// A failed run leaves no output either, so that the output folder holds what the report says.
+std::optional<CatalogEntry> ConvertOne(CZelRunner& runner, const CatalogJob& job,
+                                       const std::function<bool()>& interrupted) {
+  CatalogEntry entry;
+  entry.input = job.input;
+  entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
+  ZelRunResult result = runner.Run({job.input, job.output, {}});
+  if (!result.converted) FileSystem::RemoveTree(job.output);
+  if (!result.converted && interrupted()) return std::nullopt;
+  if (result.converted) {
+    entry.output = job.output;
+    entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
+  }
+  entry.converted = result.converted;
+  entry.id = result.id;
+  entry.key = result.key;
+  entry.text = result.text;
+  entry.seconds = result.seconds;
+  return entry;
+}
+
 // One whole line on standard output, never mixed with another thread's.
 void PrintLine(const std::string& line) {
   static std::mutex lock;
@@ -149,32 +173,12 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   std::atomic<size_t> next{0};
   auto convert = [&](CZelRunner& runner) {
     for (size_t i = next++; i < left.size() && !stopping; i = next++) {
-      const CatalogJob& job = left[i];
-      CatalogEntry entry;
-      entry.input = job.input;
-      entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
-      ZelRunResult result = runner.Run({job.input, job.output, {}});
-      // A Ctrl-C on the terminal reaches ZEL too: a run that ended without converting after an
-      // interrupt was cut short, and leaves neither an output nor a line, so that a resumed run
-      // converts it again.
-      if (!result.converted && (stopping || interrupts.Requested())) {
-        FileSystem::RemoveTree(job.output);
-        break;
-      }
-      if (result.converted) {
-        entry.output = job.output;
-        entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
-      } else {
-        FileSystem::RemoveTree(job.output);  // what a failed run may have left half written
-      }
-      entry.converted = result.converted;
-      entry.id = result.id;
-      entry.key = result.key;
-      entry.text = result.text;
-      entry.seconds = result.seconds;
-      if (!report.Add(entry)) reportFailed = true;
-      if (json) PrintLine(CatalogEntryLine(entry));
-      tally.Add(entry);
+      std::optional<CatalogEntry> entry =
+          ConvertOne(runner, left[i], [&] { return stopping || interrupts.Requested(); });
+      if (!entry) break;
+      if (!report.Add(*entry)) reportFailed = true;
+      if (json) PrintLine(CatalogEntryLine(*entry));
+      tally.Add(*entry);
       ended.notify_one();
     }
     std::lock_guard<std::mutex> guard(endedLock);

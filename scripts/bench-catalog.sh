@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Measures zel on catalogs: 200 generated typical packages converted with zel convert --jobs 1,
+# with --jobs = cores, and with as many plain ZEL runs at once sharing one temporary folder
+# (packages per second for each); and the peak memory of zel itself on catalogs of 100, 1,000
+# and 10,000 packages without content. scripts/bench.sh runs it after its own measurements.
+#
+# Usage: scripts/bench-catalog.sh [BUILD]   (BUILD: a Release build folder, default build-release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+build=${1:-$top/build-release}
+
+scripts/setup.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target ZEL themec convtags zel zel_messages >/dev/null
+dist=$build/dist
+cores=$(nproc)
+
+now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
+seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
+rate() { awk -v n="$1" -v us="$2" 'BEGIN { printf "%.1f", n / (us / 1e6) }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+
+# The catalogs depend only on their generators, so generators that did not change are not rerun.
+catalogs=$build/bench-catalogs/$(cat "$top/bench/make_catalog.py" "$top/bench/make_packages.py" |
+  sha256sum | cut -c1-12)
+make_catalog() {  # KIND COUNT: the folder of that catalog
+  local folder=$catalogs/$1-$2
+  if [[ ! -f $folder/.complete ]]; then
+    echo "Making the catalog of $2 \"$1\" packages ..." >&2
+    rm -rf "$folder"
+    python3 "$top/bench/make_catalog.py" "$folder" "$1" "$2"
+    touch "$folder/.complete"
+  fi
+  echo "$folder"
+}
+
+# Wall time of zel convert on a catalog, in microseconds; every package must convert.
+run_catalog() {
+  local catalog=$1 jobs=$2 out=$catalog_scratch/out start end
+  rm -rf "$out"
+  start=$(now)
+  TMPDIR=$catalog_scratch/temp "$build/bin/zel" convert "$catalog" --output-dir "$out" \
+    --jobs "$jobs" >"$catalog_scratch/zel.log" || {
+    echo "zel convert failed:" >&2; cat "$catalog_scratch/zel.log" >&2; exit 1; }
+  end=$(now)
+  echo $((end - start))
+}
+
+# Wall time of plain ZEL runs, as many at once as there are cores, all in one temporary folder.
+run_shared() {
+  local catalog=$1 out=$catalog_scratch/out start end
+  rm -rf "$out" "$catalog_scratch/shared"
+  mkdir -p "$out" "$catalog_scratch/shared"
+  start=$(now)
+  find "$catalog" -name '*.zip' -print0 | (cd "$dist" && TEMP=$catalog_scratch/shared xargs -0 \
+    -P "$cores" -I{} sh -c './ZEL "$1" "$2/$(basename "$1" .zip)-qtheme.zip" -c >/dev/null' \
+    _ {} "$out")
+  end=$(now)
+  local made
+  made=$(find "$out" -name '*-qtheme.zip' | wc -l)
+  [[ $made -eq $(find "$catalog" -name '*.zip' | wc -l) ]] || {
+    echo "shared ZEL runs made $made packages" >&2; exit 1; }
+  echo $((end - start))
+}
+
+# Peak resident memory of zel itself (not of the ZEL runs it starts) on a catalog, in KiB: the
+# high-water mark the system keeps for the process, read until it ends.
+zel_peak_kib() {
+  local catalog=$1 out=$catalog_scratch/out peak=0 pid value
+  rm -rf "$out"
+  TMPDIR=$catalog_scratch/temp "$build/bin/zel" convert "$catalog" --output-dir "$out" \
+    >"$catalog_scratch/zel.log" &
+  pid=$!
+  while value=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) && [[ -n $value ]]; do
+    peak=$value
+    sleep 0.02
+  done
+  wait "$pid" || { echo "zel convert failed:" >&2; cat "$catalog_scratch/zel.log" >&2; exit 1; }
+  echo "$peak"
+}
+
+catalog_bench() {
+  catalog_scratch=$(mktemp -d "$build/bench-catalog.XXXXXX")
+  trap 'rm -rf "$catalog_scratch"' EXIT
+  mkdir -p "$catalog_scratch/temp"
+  local typical
+  typical=$(make_catalog typical 200)
+  echo "Converting 200 packages: zel --jobs 1, zel --jobs $cores, $cores plain ZEL runs sharing a temporary folder ..."
+  run_catalog "$typical" "$cores" >/dev/null  # warms the page cache
+  local one all shared
+  one=$(run_catalog "$typical" 1)
+  all=$(run_catalog "$typical" "$cores")
+  shared=$(run_shared "$typical")
+  declare -A peaks
+  for count in 100 1000 10000; do
+    echo "Peak memory of zel on $count packages without content ..."
+    peaks[$count]=$(zel_peak_kib "$(make_catalog empty "$count")")
+  done
+
+  echo
+  echo "Catalog of 200 typical packages on $cores cores"
+  local row='%-36s %10s %14s\n'
+  printf "$row" run seconds packages/s
+  printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate 200 "$one")"
+  printf "$row" "zel convert --jobs $cores" "$(seconds "$all")" "$(rate 200 "$all")"
+  printf "$row" "$cores ZEL runs, one temporary folder" "$(seconds "$shared")" "$(rate 200 "$shared")"
+  awk -v one="$one" -v all="$all" -v cores="$cores" 'BEGIN {
+    printf "--jobs %d is %.1f times --jobs 1: %.2f of cores times (target: at least 0.80)\n",
+      cores, one / all, one / all / cores }'
+  echo
+  echo "Peak resident memory of zel itself (target: flat in the number of packages)"
+  printf '%-10s %12s\n' packages zel
+  for count in 100 1000 10000; do printf '%-10s %12s\n' "$count" "$(mib "${peaks[$count]}")"; done
+}
+
+catalog_bench
