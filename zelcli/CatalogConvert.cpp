@@ -19,6 +19,7 @@
 #include "CatalogProgress.h"
 #include "CatalogReport.h"
 #include "CatalogTally.h"
+#include "CheckCommand.h"
 #include "FileDigest.h"
 #include "Report.h"
 #include "ResumeIndex.h"
@@ -65,15 +66,29 @@ std::vector<CatalogJob> LeftToConvert(const std::vector<CatalogJob>& jobs,
   return left;
 }
 
+// What zel check warns of in the package, one "SUBJECT: TEXT [NAME]" each; its errors show in
+// the conversion's own result.
+std::vector<std::string> CheckWarnings(const PackageCheckResult& check) {
+  std::vector<std::string> warnings;
+  for (const Finding& finding : check.findings) {
+    const FindingRow& row = RowOf(finding.kind);
+    if (row.severity == Severity::Warning)
+      warnings.push_back(finding.subject + ": " + finding.text + " [" + std::string(row.name) + "]");
+  }
+  return warnings;
+}
+
 // Converts one package; none when an interrupt cut the run short. A Ctrl-C on a terminal
 // reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
 // short: it leaves neither an output nor a report line, and a resumed run converts it again.
 // A failed run leaves no output either, so that the output folder holds what the report says.
-std::optional<CatalogEntry> ConvertOne(CZelRunner& runner, const CatalogJob& job,
+std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner& runner,
+                                       const CatalogJob& job,
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
   entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
+  entry.warnings = CheckWarnings(CheckPackage(context, job.input));
   ZelRunResult result = runner.Run({job.input, job.output, {}});
   if (!result.converted) FileSystem::RemoveTree(job.output);
   if (!result.converted && interrupted()) return std::nullopt;
@@ -174,7 +189,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   auto convert = [&](CZelRunner& runner) {
     for (size_t i = next++; i < left.size() && !stopping; i = next++) {
       std::optional<CatalogEntry> entry =
-          ConvertOne(runner, left[i], [&] { return stopping || interrupts.Requested(); });
+          ConvertOne(context, runner, left[i], [&] { return stopping || interrupts.Requested(); });
       if (!entry) break;
       if (!report.Add(*entry)) reportFailed = true;
       if (json) PrintLine(CatalogEntryLine(*entry));

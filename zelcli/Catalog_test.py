@@ -117,6 +117,9 @@ class CatalogTest(unittest.TestCase):
                 self.assertEqual(line["result"], "failed" if package in self.broken else "converted")
                 for field in ("result", "id", "key", "text"):
                     self.assertEqual(line[field], alone[field], field)
+                self.assertEqual(line["warnings"],
+                                 [f"{f['subject']}: {f['text']} [{f['name']}]"
+                                  for f in alone["findings"] if f["severity"] == "warning"])
                 self.assertGreater(line["seconds"], 0)
                 if line["result"] == "converted":
                     self.assertEqual(line["output"],
