@@ -3,7 +3,6 @@
 #include "CatalogConvert.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,19 +13,19 @@
 #include <mutex>
 #include <thread>
 
-#include "MessageTexts.h"
 #include "CatalogPlan.h"
 #include "CatalogProgress.h"
 #include "CatalogReport.h"
 #include "CatalogTally.h"
 #include "CheckCommand.h"
 #include "FileDigest.h"
+#include "MessageTexts.h"
 #include "Report.h"
 #include "ResumeIndex.h"
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
-#include "platform/Interrupt.h"
 #include "platform/HostPath.h"
+#include "platform/Interrupt.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ std::vector<std::string> CheckWarnings(const PackageCheckResult& check) {
   for (const Finding& finding : check.findings) {
     const FindingRow& row = RowOf(finding.kind);
     if (row.severity == Severity::Warning)
-      warnings.push_back(finding.subject + ": " + finding.text + " [" + std::string(row.name) + "]");
+      warnings.push_back(finding.subject + ": " + finding.text + " [" + std::string(row.name) +
+                         "]");
   }
   return warnings;
 }
@@ -112,8 +112,8 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
-void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total,
-                  size_t kept, double seconds, unsigned jobs, const std::string& reportPath) {
+void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total, size_t kept,
+                  double seconds, unsigned jobs, const std::string& reportPath) {
   CCatalogTally::Counts counts = tally.Now();
   size_t ran = counts.converted + counts.failed;
   std::printf("zel: %zu of %zu packages converted, %zu failed", counts.converted + kept, total,
@@ -219,12 +219,15 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
 
   CCatalogTally::Counts counts = tally.Now();
   size_t unfinished = left.size() - counts.converted - counts.failed;
-  if (!quiet && !json) PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
+  if (!quiet && !json)
+    PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
   std::fflush(stdout);
   if (unfinished > 0)
-    PrintError(context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
-               std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
-  if (reportFailed) PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
+    PrintError(
+        context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
+        std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
+  if (reportFailed)
+    PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
   bool allConverted = counts.failed == 0 && unfinished == 0 && !reportFailed;
   return allConverted ? ExitSuccess : ExitFailed;
 }

@@ -66,7 +66,8 @@ bool CCatalogPlan::CheckOutputs() {
   std::erase_if(m_jobs, [&seen](const CatalogJob& job) { return !seen.insert(job.input).second; });
 
   std::map<std::string, std::vector<std::string>> byOutput;
-  for (const CatalogJob& job : m_jobs) byOutput[TextCodec::AsciiLower(job.output)].push_back(job.input);
+  for (const CatalogJob& job : m_jobs)
+    byOutput[TextCodec::AsciiLower(job.output)].push_back(job.input);
   for (const auto& [output, inputs] : byOutput)
     if (inputs.size() > 1) return Fail(ZelMessage::kOutputsClash, inputs);
 

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::string> Inputs(const CCatalogPlan& plan, const CTempFolder& folder) {
   std::vector<std::string> inputs;
-  for (const CatalogJob& job : plan.Jobs()) inputs.push_back(job.input.substr(folder.Path().size() + 1));
+  for (const CatalogJob& job : plan.Jobs())
+    inputs.push_back(job.input.substr(folder.Path().size() + 1));
   return inputs;
 }
 
@@ -25,11 +26,12 @@ TEST(CatalogPlan, FoldersAreSearchedForPackagesInNameOrder) {
   ASSERT_EQ(::symlink((folder / "single.zip").c_str(), (folder / "in/link.zip").c_str()), 0);
 
   CCatalogPlan plan;
-  ASSERT_TRUE(plan.Make({folder / "single.zip", folder / "in", folder / "in/b.zip"},
-                        folder / "in/out"))
+  ASSERT_TRUE(
+      plan.Make({folder / "single.zip", folder / "in", folder / "in/b.zip"}, folder / "in/out"))
       << plan.ErrorKey();
-  EXPECT_EQ(Inputs(plan, folder), (std::vector<std::string>{"single.zip", "in/a.ZIP", "in/b.zip",
-                                                            "in/sub/c.zip", "in/sub/deeper/d.zip"}));
+  EXPECT_EQ(Inputs(plan, folder),
+            (std::vector<std::string>{"single.zip", "in/a.ZIP", "in/b.zip", "in/sub/c.zip",
+                                      "in/sub/deeper/d.zip"}));
   EXPECT_EQ(plan.Jobs()[1].output, folder / "in/out/a-qtheme.zip");
   EXPECT_EQ(plan.Jobs()[3].output, folder / "in/out/c-qtheme.zip");
 }
@@ -56,15 +58,23 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
     std::vector<std::string> about;  // relative to the test folder
   };
   const Case cases[] = {
-      {"a path that does not exist", {"in", "missing.zip"}, ZelMessage::kInputNotFound,
+      {"a path that does not exist",
+       {"in", "missing.zip"},
+       ZelMessage::kInputNotFound,
        {"missing.zip"}},
       {"a folder without packages", {"in/sub/empty"}, ZelMessage::kNoPackages, {"in/sub/empty"}},
-      {"two packages of one name", {"in", "other/a.zip"}, ZelMessage::kOutputsClash,
+      {"two packages of one name",
+       {"in", "other/a.zip"},
+       ZelMessage::kOutputsClash,
        {"in/a.zip", "other/a.zip"}},
-      {"names that differ in case", {"in/a.zip", "other/A.zip"}, ZelMessage::kOutputsClash,
+      {"names that differ in case",
+       {"in/a.zip", "other/A.zip"},
+       ZelMessage::kOutputsClash,
        {"in/a.zip", "other/A.zip"}},
-      {"an output over a package", {"in/a.zip", "out/a-qtheme.zip"},
-       ZelMessage::kOutputOverwritesInput, {"in/a.zip", "out/a-qtheme.zip"}},
+      {"an output over a package",
+       {"in/a.zip", "out/a-qtheme.zip"},
+       ZelMessage::kOutputOverwritesInput,
+       {"in/a.zip", "out/a-qtheme.zip"}},
   };
   for (const Case& c : cases) {
     CTempFolder folder;
@@ -77,7 +87,8 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
     EXPECT_FALSE(plan.Make(paths, folder / "out")) << c.label;
     EXPECT_EQ(plan.ErrorKey(), c.key) << c.label;
     std::vector<std::string> about;
-    for (const std::string& path : plan.ErrorPaths()) about.push_back(path.substr(folder.Path().size() + 1));
+    for (const std::string& path : plan.ErrorPaths())
+      about.push_back(path.substr(folder.Path().size() + 1));
     EXPECT_EQ(about, c.about) << c.label;
     EXPECT_TRUE(plan.Jobs().empty()) << c.label;
   }

@@ -12,9 +12,9 @@
 
 // What happened to one package of a catalog.
 struct CatalogEntry {
-  std::string input;                       // absolute path of the package
-  std::string inputSha256;                 // its digest when it was converted
-  std::optional<std::string> output;       // absolute path of the converted package, when made
+  std::string input;                  // absolute path of the package
+  std::string inputSha256;            // its digest when it was converted
+  std::optional<std::string> output;  // absolute path of the converted package, when made
   std::optional<std::string> outputSha256;
   bool converted = false;
   std::optional<int64_t> id;  // ZEL's error id; none on success and for zel's own failures
