@@ -82,8 +82,12 @@ class CatalogTest(unittest.TestCase):
     @classmethod
     def zel(cls, *args, **options):
         options.setdefault("stderr", subprocess.PIPE)
-        return subprocess.run([ZEL, *map(str, args)], stdout=subprocess.PIPE, text=True,
-                              env=cls.env, timeout=RUN_GUARD, **options)
+        run = subprocess.run([ZEL, *map(str, args)], stdout=subprocess.PIPE, text=True,
+                             env=cls.env, timeout=RUN_GUARD, **options)
+        if run.returncode not in (0, 1):
+            raise AssertionError(f"zel {' '.join(map(str, args))} ended with {run.returncode}:\n"
+                                 f"{run.stderr}")
+        return run
 
     def assertTempIsEmpty(self):
         self.assertEqual(list(self.temp.iterdir()), [], "temporary folders left behind")

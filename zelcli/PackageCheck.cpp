@@ -324,6 +324,11 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   if (!CArchiveExtractor(package).ExtractAll(*unpacked))
     return fail(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
 
+  // The description reader keeps libxml2's global parser state, which allows one reader at a
+  // time in a process: checks on several threads take turns from here to the end of the
+  // second reading.
+  static std::mutex readerTurn;
+  std::unique_lock<std::mutex> reading(readerTurn);
   CInputTheme theme;
   theme.SetFolder(*unpacked);
   if (!theme.Read()) {
@@ -340,6 +345,7 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
     recorder.Parse(HostPath::Join(*unpacked, kDescriptionFile), scratch);
     elements = recorder.Elements();
   }
+  reading.unlock();
   std::vector<std::string> files;
   ListFiles(*unpacked, "", files);
 
