@@ -304,10 +304,6 @@ size_t PackageCheckResult::Count(Severity severity) const {
 }
 
 PackageCheckResult CPackageCheck::Check(const std::string& package) const {
-  // The description reader sets up and releases libxml2's global state, so checks of several
-  // packages at once take turns.
-  static std::mutex readerTurn;
-  std::lock_guard<std::mutex> turn(readerTurn);
   PackageCheckResult result;
   auto fail = [&result](int64_t id, MessageKey key) {
     result.readable = false;
@@ -324,9 +320,9 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   if (!CArchiveExtractor(package).ExtractAll(*unpacked))
     return fail(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
 
-  // The description reader keeps libxml2's global parser state, which allows one reader at a
-  // time in a process: checks on several threads take turns from here to the end of the
-  // second reading.
+  // The description reader sets up and releases libxml2's global state, so checks of several
+  // packages at once take turns from here to the end of the second reading; the unpacking
+  // before it runs side by side.
   static std::mutex readerTurn;
   std::unique_lock<std::mutex> reading(readerTurn);
   CInputTheme theme;
