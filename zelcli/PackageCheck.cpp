@@ -24,7 +24,13 @@ namespace {
 
 constexpr std::string_view kDescriptionFile = "config.spc";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built up piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about literal + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // A label as a person may have meant it: lower case, without trailing colons and spaces.
 std::string LooseLabel(std::string_view label) {
