@@ -31,14 +31,20 @@ CCatalogProgress::~CCatalogProgress() {
 
 void CCatalogProgress::Draw(size_t done, size_t failed, double seconds) {
   if (!m_drawing) return;
-  std::string line = "\r" + Line(done, failed, m_total, seconds) + "\033[K";
+  std::string line(1, '\r');
+  line += Line(done, failed, m_total, seconds);
+  line += "\033[K";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
 std::string CCatalogProgress::Line(size_t done, size_t failed, size_t total, double seconds) {
   size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
-  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
+  // Appended piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about literal + string.
+  std::string line(1, '[');
+  line.append(filled, '#');
+  line.append(kBarWidth - filled, '-');
+  line += ']';
   char counts[96];
   std::snprintf(counts, sizeof counts, " %zu/%zu  %zu failed", done, total, failed);
   line += counts;

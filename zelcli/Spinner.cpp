@@ -23,8 +23,14 @@ void CSpinner::Turn() {
   auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_begin)
           .count();
-  std::string line = "\r" + std::string(1, kSteps[m_step++ % kSteps.size()]) + " " + m_label + " " +
-                     std::to_string(seconds) + " s\x1b[K";
+  // Appended piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about literal + string.
+  std::string line(1, '\r');
+  line += kSteps[m_step++ % kSteps.size()];
+  line += ' ';
+  line += m_label;
+  line += ' ';
+  line += std::to_string(seconds);
+  line += " s\x1b[K";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   m_drawn = true;
