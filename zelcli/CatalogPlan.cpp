@@ -2,8 +2,8 @@
 #include "CatalogPlan.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <numeric>
+#include <string_view>
 
 #include "ConvertCommand.h"
 #include "MessageTexts.h"
@@ -20,6 +20,19 @@ bool IsPackageName(const std::string& name) {
 bool IsInside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
          HostPath::IsSeparator(path[folder.size()]);
+}
+
+// ASCII letters compared without their case, as a Windows folder compares names.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 }  // namespace
@@ -61,21 +74,52 @@ void CCatalogPlan::AddPackage(const std::string& input, const std::string& outpu
 }
 
 bool CCatalogPlan::CheckOutputs() {
-  // A package named twice (a file and the folder that holds it) is converted once.
-  std::set<std::string> seen;
-  std::erase_if(m_jobs, [&seen](const CatalogJob& job) { return !seen.insert(job.input).second; });
+  // The checks sort positions into the plan rather than copies of its paths, so that a catalog
+  // of many thousand packages needs little more memory than the plan itself.
+  auto sorted = [this](auto less) {
+    std::vector<size_t> order(m_jobs.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+  };
 
-  std::map<std::string, std::vector<std::string>> byOutput;
-  for (const CatalogJob& job : m_jobs)
-    byOutput[TextCodec::AsciiLower(job.output)].push_back(job.input);
-  for (const auto& [output, inputs] : byOutput)
-    if (inputs.size() > 1) return Fail(ZelMessage::kOutputsClash, inputs);
+  // A package named twice (a file and the folder that holds it) is converted once, where it
+  // first came.
+  std::vector<size_t> byInput =
+      sorted([this](size_t a, size_t b) { return m_jobs[a].input < m_jobs[b].input; });
+  std::vector<bool> repeated(m_jobs.size());
+  for (size_t k = 1; k < byInput.size(); ++k)
+    repeated[byInput[k]] = m_jobs[byInput[k]].input == m_jobs[byInput[k - 1]].input;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_jobs.size(); ++i) {
+    if (repeated[i]) continue;
+    if (kept != i) m_jobs[kept] = std::move(m_jobs[i]);
+    ++kept;
+  }
+  m_jobs.resize(kept);
 
-  std::set<std::string> inputs;
-  for (const CatalogJob& job : m_jobs) inputs.insert(TextCodec::AsciiLower(job.input));
-  for (const CatalogJob& job : m_jobs)
-    if (inputs.count(TextCodec::AsciiLower(job.output)))
+  std::vector<size_t> byOutput = sorted(
+      [this](size_t a, size_t b) { return LessIgnoringCase(m_jobs[a].output, m_jobs[b].output); });
+  for (size_t k = 1; k < byOutput.size(); ++k) {
+    if (!EqualIgnoringCase(m_jobs[byOutput[k]].output, m_jobs[byOutput[k - 1]].output)) continue;
+    std::vector<std::string> inputs{m_jobs[byOutput[k - 1]].input};
+    for (; k < byOutput.size() &&
+           EqualIgnoringCase(m_jobs[byOutput[k]].output, m_jobs[byOutput[k - 1]].output);
+         ++k)
+      inputs.push_back(m_jobs[byOutput[k]].input);
+    return Fail(ZelMessage::kOutputsClash, std::move(inputs));
+  }
+
+  std::vector<size_t> byLooseInput = sorted(
+      [this](size_t a, size_t b) { return LessIgnoringCase(m_jobs[a].input, m_jobs[b].input); });
+  for (const CatalogJob& job : m_jobs) {
+    auto at = std::lower_bound(byLooseInput.begin(), byLooseInput.end(), job.output,
+                               [this](size_t i, const std::string& output) {
+                                 return LessIgnoringCase(m_jobs[i].input, output);
+                               });
+    if (at != byLooseInput.end() && EqualIgnoringCase(m_jobs[*at].input, job.output))
       return Fail(ZelMessage::kOutputOverwritesInput, {job.input, job.output});
+  }
   return true;
 }
 
