@@ -20,6 +20,7 @@
 #include "CheckCommand.h"
 #include "FileDigest.h"
 #include "MessageTexts.h"
+#include "PreviewCommand.h"
 #include "Report.h"
 #include "ResumeIndex.h"
 #include "ZelRunner.h"
@@ -82,8 +83,23 @@ std::vector<std::string> CheckWarnings(const PackageCheckResult& check) {
 // reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
 // short: it leaves neither an output nor a report line, and a resumed run converts it again.
 // A failed run leaves no output either, so that the output folder holds what the report says.
+// Draws a converted package beside itself; the picture's path goes into the entry, and what
+// could not be drawn into its warnings.
+void Picture(const CommandContext& context, CatalogEntry& entry) {
+  const PreviewRequest request = CPreviewCommand::RequestFor(context, *entry.output, {});
+  CPackagePreview preview;
+  const bool drawn = preview.Run(request);
+  for (const std::string& warning : preview.Warnings())
+    entry.warnings.push_back("preview: " + warning);
+  if (drawn) {
+    entry.preview = request.picture;
+  } else {
+    entry.warnings.push_back("preview: " + preview.Error());
+  }
+}
+
 std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner& runner,
-                                       const CatalogJob& job,
+                                       const CatalogJob& job, bool preview,
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
@@ -95,6 +111,7 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
   if (result.converted) {
     entry.output = job.output;
     entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
+    if (preview) Picture(context, entry);
   }
   entry.converted = result.converted;
   entry.id = result.id;
@@ -147,7 +164,7 @@ void CCatalogConvert::Register(CLI::App& command) {
 }
 
 int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::string>& paths,
-                         bool quiet, bool json) {
+                         bool quiet, bool json, bool preview) {
   Clock::time_point begin = Clock::now();
   std::string outputFolder = FileSystem::FullPath(m_outputFolder).value_or(m_outputFolder);
   CCatalogPlan plan;
@@ -188,8 +205,8 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   std::atomic<size_t> next{0};
   auto convert = [&](CZelRunner& runner) {
     for (size_t i = next++; i < left.size() && !stopping; i = next++) {
-      std::optional<CatalogEntry> entry =
-          ConvertOne(context, runner, left[i], [&] { return stopping || interrupts.Requested(); });
+      std::optional<CatalogEntry> entry = ConvertOne(
+          context, runner, left[i], preview, [&] { return stopping || interrupts.Requested(); });
       if (!entry) break;
       if (!report.Add(*entry)) reportFailed = true;
       if (json) PrintLine(CatalogEntryLine(*entry));

@@ -18,9 +18,10 @@ class CCatalogConvert {
   // An output folder was given: the paths are all packages or folders of packages.
   bool Wanted() const { return !m_outputFolder.empty(); }
   // Converts the catalog. quiet: no progress and no summary; json: each package's report line
-  // on standard output as it ends, in place of the summary.
+  // on standard output as it ends, in place of the summary; preview: each converted package is
+  // drawn beside itself and its report line names the picture.
   int Run(const CommandContext& context, const std::vector<std::string>& paths, bool quiet,
-          bool json);
+          bool json, bool preview = false);
 
  private:
   std::string m_outputFolder;

@@ -28,6 +28,7 @@ std::string CatalogEntryLine(const CatalogEntry& entry) {
   line["text"] = entry.text;
   line["warnings"] = entry.warnings;
   line["seconds"] = entry.seconds;
+  if (entry.preview) line["preview"] = *entry.preview;
   // A path or a text that is not UTF-8 is written with replacement characters, never refused.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -49,6 +50,7 @@ std::optional<CatalogEntry> ParseCatalogEntry(std::string_view text) {
   for (const Json& warning : line.value("warnings", Json::array()))
     if (warning.is_string()) entry.warnings.push_back(warning.get<std::string>());
   if (line.value("seconds", Json()).is_number()) entry.seconds = line["seconds"].get<double>();
+  entry.preview = TextOrNone(line.value("preview", Json()));
   return entry;
 }
 

@@ -22,10 +22,12 @@ struct CatalogEntry {
   std::string text;
   std::vector<std::string> warnings;  // what the package check said
   double seconds = 0;
+  std::optional<std::string> preview;  // the picture of the converted package, when drawn
 };
 
 // The entry as one line: {"input", "input_sha256", "output", "output_sha256", "result",
-// "id", "key", "text", "warnings", "seconds"} and a line feed.
+// "id", "key", "text", "warnings", "seconds"} (and "preview" when a picture was drawn) and a
+// line feed.
 std::string CatalogEntryLine(const CatalogEntry& entry);
 // The entry of a line written by CatalogEntryLine; none for anything else.
 std::optional<CatalogEntry> ParseCatalogEntry(std::string_view line);

@@ -47,7 +47,7 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
 }
 
 int CConvertCommand::Run(const CommandContext& context) {
-  if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_quiet, m_json);
+  if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_quiet, m_json, m_preview);
   if (m_paths.size() > 2) {
     std::fputs("zel: error: convert takes one package and its output; more packages need "
                "--output-dir\n", stderr);

@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "PackagePreview.h"
 #include "Report.h"
 #include "SampleFont.h"
 #include "platform/FileSystem.h"
@@ -29,8 +28,8 @@ int CPreviewCommand::Run(const CommandContext& context) {
   return Write(context, m_package, m_options) ? ExitSuccess : ExitFailed;
 }
 
-bool CPreviewCommand::Write(const CommandContext& context, const std::string& package,
-                            const Options& options) {
+PreviewRequest CPreviewCommand::RequestFor(const CommandContext& context,
+                                           const std::string& package, const Options& options) {
   PreviewRequest request;
   request.package = FileSystem::FullPath(package).value_or(package);
   request.picture =
@@ -40,7 +39,12 @@ bool CPreviewCommand::Write(const CommandContext& context, const std::string& pa
   request.layoutFolder = context.tree.ConvTagFolder();
   request.fontFile = CSampleFont::FindFile(context.tree.Folder());
   request.scale = options.scale ? 2 : 1;
+  return request;
+}
 
+bool CPreviewCommand::Write(const CommandContext& context, const std::string& package,
+                            const Options& options) {
+  const PreviewRequest request = RequestFor(context, package, options);
   CPackagePreview preview;
   const bool written = preview.Run(request);
   for (const std::string& warning : preview.Warnings()) {

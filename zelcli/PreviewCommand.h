@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Command.h"
+#include "PackagePreview.h"
 
 class CPreviewCommand : public CCommand {
  public:
@@ -22,6 +23,9 @@ class CPreviewCommand : public CCommand {
   // prints the warnings, and an error when nothing could be written. Convert uses it too.
   static bool Write(const CommandContext& context, const std::string& package,
                     const Options& options);
+  // What the preview of a package needs from the runnable tree and the options.
+  static PreviewRequest RequestFor(const CommandContext& context, const std::string& package,
+                                   const Options& options);
 
  private:
   std::string m_package;

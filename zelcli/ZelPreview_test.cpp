@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "ImageDecoding.h"
 #include "OutputPackage.h"
@@ -193,6 +196,39 @@ TEST(ZelPreview, TheReadmePicturesAreCurrent) {
                 ReadFileBytes(std::string(ZEL_SOURCE_DIR) + "/docs/preview-" + example + ".png"))
         << "run scripts/preview-pictures.sh";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZelPreview, CatalogDrawsEveryConvertedPackageAndItsReportNamesThePicture) {
+  CTempFolder temp;
+  fs::create_directories(temp / "in");
+  for (const char* example : {"amber_dusk", "harbour_night"}) {
+    fs::copy_file(std::string(ZEL_E2E_EXAMPLES) + "/" + example + ".zip",
+                  temp / (std::string("in/") + example + ".zip"));
+  }
+  fs::copy_file(temp / "in/amber_dusk.zip", temp / "in/broken.zip");
+  fs::resize_file(temp / "in/broken.zip", 100);
+  ProcessResult run = Zel(temp, {"convert", "in", "--output-dir", "out", "--preview", "--json"});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1) << "one package does not convert";
+  std::map<std::string, nlohmann::json> lines;
+  std::istringstream out(ReadFileBytes(temp / "out/zel-report.jsonl"));
+  for (std::string line; std::getline(out, line);) {
+    nlohmann::json entry = nlohmann::json::parse(line);
+    lines[fs::path(entry["input"].get<std::string>()).stem().string()] = entry;
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  for (const char* example : {"amber_dusk", "harbour_night"}) {
+    SCOPED_TRACE(example);
+    const std::string picture = temp / (std::string("out/") + example + "-qtheme.png");
+    EXPECT_EQ(lines[example]["preview"], picture);
+    EXPECT_EQ(ReadFileBytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+  EXPECT_FALSE(lines["broken"].contains("preview")) << "no picture of a package not converted";
+  EXPECT_FALSE(fs::exists(temp / "out/broken-qtheme.png"));
 }
 
 }  // namespace
