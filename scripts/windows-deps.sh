@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Installs the mingw-w64 cross compiler and builds the static Windows libraries (minizip, libxml2,
+# Lua, GoogleTest) from Debian's own sources into a cache folder outside the clone, keyed by the
+# package versions; a second run finds them there and builds nothing. Prints the prefix folder.
+#
+#   scripts/windows-deps.sh            # ZEL_MINGW_CACHE overrides ~/.cache/zel-mingw
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${ZEL_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zel-mingw}
+host=x86_64-w64-mingw32
+suite=bookworm
+log() { echo "windows-deps: $*" >&2; }
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+          googletest nlohmann-json3-dev cmake dpkg-dev lz4)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  log "installing ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >&2
+fi
+
+# A private apt configuration holding only the source entries of the release suite, so the
+# system's own sources stay untouched.
+apt_dir=$cache/apt
+mkdir -p "$apt_dir"/lists/partial "$apt_dir"/cache/archives/partial "$apt_dir"/sources.list.d \
+  "$apt_dir"/preferences.d
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
+  > "$apt_dir"/sources.list
+apt_options=(-o Dir::Etc::SourceList="$apt_dir"/sources.list
+             -o Dir::Etc::SourceParts="$apt_dir"/sources.list.d
+             -o Dir::Etc::PreferencesParts="$apt_dir"/preferences.d
+             -o Dir::State::Lists="$apt_dir"/lists -o Dir::Cache="$apt_dir"/cache
+             -o APT::Sandbox::User=root)
+if ! compgen -G "$apt_dir/lists/*_Sources*" >/dev/null; then
+  log "reading the $suite source index"
+  apt-get "${apt_options[@]}" update -qq >&2
+fi
+source_version() {
+  apt-cache "${apt_options[@]}" showsrc --only-source "$1" | sed -n 's/^Version: //p' | head -1
+}
+installed_version() { dpkg-query -W -f='${Version}' "$1"; }
+
+versions="minizip=$(source_version minizip) libxml2=$(source_version libxml2)"
+versions+=" lua5.4=$(source_version lua5.4) googletest=$(installed_version googletest)"
+versions+=" zlib=$(installed_version libz-mingw-w64-dev) nlohmann=$(installed_version nlohmann-json3-dev)"
+versions+=" gcc=$(installed_version g++-mingw-w64-x86-64-posix)"
+versions+=" script=$(sha256sum "$0" | cut -c1-16)"
+key=$(echo "$versions" | sha256sum | cut -c1-16)
+prefix=$cache/$key
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log "building $versions"
+work=$(mktemp -d "$cache/build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix"/include "$prefix"/lib/pkgconfig
+jobs=$(nproc)
+cc=$host-gcc-posix
+fetch() {  # unpacks Debian's source of the package, patches applied; prints its folder
+  (cd "$work" && apt-get "${apt_options[@]}" source -qq "$1/$suite" >/dev/null 2>&1) ||
+    { log "cannot fetch the source of $1"; exit 1; }
+  find "$work" -maxdepth 1 -type d -name "$1-*" | head -1
+}
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+cmake_build() {  # source folder, build folder, options...
+  local source=$1 build=$2; shift 2
+  cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZEL_MINGW_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$build" -j"$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+}
+
+# zlib is Debian's mingw build; the others link against it from the prefix.
+cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h "$prefix"/include/
+cp /usr/$host/lib/libz.a "$prefix"/lib/
+
+# minizip: the zip, unzip and file-function sources, with the wide Win32 file functions.
+(
+  src=$(fetch minizip)
+  cd "$src"
+  mkdir -p "$prefix"/include/minizip obj
+  for f in ioapi unzip zip iowin32 mztools; do
+    $cc -O2 -I"$prefix"/include -Wno-incompatible-pointer-types -c $f.c -o obj/$f.o
+  done
+  $host-ar rcs "$prefix"/lib/libminizip.a obj/*.o
+  cp ioapi.h unzip.h zip.h iowin32.h mztools.h crypt.h "$prefix"/include/minizip/
+  cat > "$prefix"/lib/pkgconfig/minizip.pc <<EOF
+prefix=$prefix
+Name: minizip
+Description: Minizip zip file manipulation library
+Version: $(source_version minizip)
+Libs: -L\${prefix}/lib -lminizip -lz
+Cflags: -I\${prefix}/include/minizip -I\${prefix}/include
+EOF
+)
+
+# libxml2: static, without ICU, lzma, HTTP, FTP or Python.
+src=$(fetch libxml2)
+cmake_build "$src" "$work/libxml2-build" -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+  -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
+  -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_TESTS=OFF \
+  -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_THREADS=ON
+cat > "$prefix"/lib/pkgconfig/libxml-2.0.pc <<EOF
+prefix=$prefix
+Name: libXML
+Description: libXML library version2.
+Version: $(source_version libxml2)
+Libs: -L\${prefix}/lib -lxml2 -lws2_32
+Cflags: -I\${prefix}/include/libxml2 -DLIBXML_STATIC
+EOF
+
+# Lua 5.4: the library without the two programs.
+(
+  src=$(fetch lua5.4)
+  cd "$src"/src
+  mkdir -p "$prefix"/include/lua5.4 obj
+  for f in *.c; do
+    [[ $f == lua.c || $f == luac.c ]] && continue
+    $cc -O2 -DLUA_COMPAT_5_3 -c "$f" -o obj/"${f%.c}".o
+  done
+  $host-ar rcs "$prefix"/lib/liblua5.4.a obj/*.o
+  cp lua.h luaconf.h lualib.h lauxlib.h lua.hpp "$prefix"/include/lua5.4/
+  cat > "$prefix"/lib/pkgconfig/lua5.4.pc <<EOF
+prefix=$prefix
+Name: Lua
+Description: Lua language engine
+Version: $(source_version lua5.4)
+Libs: -L\${prefix}/lib -llua5.4
+Cflags: -I\${prefix}/include/lua5.4
+EOF
+)
+
+# GoogleTest and GoogleMock from the installed sources.
+cmake_build /usr/src/googletest "$work/googletest-build" -Dgtest_disable_pthreads=OFF
+
+# nlohmann-json is headers only: the same headers and package files, found under the prefix.
+cp -r /usr/include/nlohmann "$prefix"/include/
+mkdir -p "$prefix"/share/cmake
+cp -r /usr/share/cmake/nlohmann_json "$prefix"/share/cmake/
+
+echo "$versions" > "$prefix"/.complete
+log "built into $prefix"
+echo "$prefix"
