@@ -1,5 +1,4 @@
 // The console program: reads the command line, drives one kernel conversion, prints the result.
-#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "ConsoleLine.h"
 #include "Heartbeat.h"
 #include "kernel/ZELKernel.h"
+#include "platform/ConsoleProgram.h"
 
 namespace {
 
@@ -29,22 +29,21 @@ int FailWithKernelError(const CZELKernel& kernel) {
   return EndFailed();
 }
 
-// Text handling must not depend on the caller's locale settings.
-bool InitialiseProcess() { return std::setlocale(LC_ALL, "C") != nullptr; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitialiseProcess()) return Fail(Failure::InitializationFailed);
-  if (argc < 3) return Fail(Failure::FewNumberOfParameters);
+  if (!ConsoleProgram::Initialise()) return Fail(Failure::InitializationFailed);
+  const std::vector<std::string> arguments = ConsoleProgram::Arguments(argc, argv);
+  if (arguments.size() < 3) return Fail(Failure::FewNumberOfParameters);
 
   auto kernel = std::make_unique<CZELKernel>();
-  std::optional<RunOptions> options = ParseOptions(std::vector<std::string>(argv + 3, argv + argc));
+  std::optional<RunOptions> options =
+      ParseOptions(std::vector<std::string>(arguments.begin() + 3, arguments.end()));
   if (!options) return Fail(Failure::UnrecognizedCommandParameter);
 
   PrintConsoleLine(MessageKeyText(MessageKey::Started), LineInfo, 0);
-  if (kernel->SetNorvekInputPkg(argv[1]) == 0) return FailWithKernelError(*kernel);
-  kernel->SetQualcommOutputFilename(argv[2]);
+  if (kernel->SetNorvekInputPkg(arguments[1]) == 0) return FailWithKernelError(*kernel);
+  kernel->SetQualcommOutputFilename(arguments[2]);
 
   CHeartbeat heartbeat;
   if (options->heartbeat) heartbeat.Start();

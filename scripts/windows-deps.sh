@@ -51,7 +51,7 @@ versions="minizip=$(source_version minizip) libxml2=$(source_version libxml2)"
 versions+=" lua5.4=$(source_version lua5.4) googletest=$(installed_version googletest)"
 versions+=" zlib=$(installed_version libz-mingw-w64-dev) nlohmann=$(installed_version nlohmann-json3-dev)"
 versions+=" gcc=$(installed_version g++-mingw-w64-x86-64-posix)"
-versions+=" script=$(sha256sum "$0" | cut -c1-16)"
+versions+=" script=$(cat "$0" "$root"/cmake/mingw-w64-x86_64.cmake | sha256sum | cut -c1-16)"
 key=$(echo "$versions" | sha256sum | cut -c1-16)
 prefix=$cache/$key
 if [[ -f $prefix/.complete ]]; then
@@ -64,7 +64,7 @@ work=$(mktemp -d "$cache/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"/include "$prefix"/lib/pkgconfig
-jobs=$(nproc)
+jobs=${ZEL_JOBS:-$(nproc)}
 cc=$host-gcc-posix
 fetch() {  # unpacks Debian's source of the package, patches applied; prints its folder
   (cd "$work" && apt-get "${apt_options[@]}" source -qq "$1/$suite" >/dev/null 2>&1) ||
@@ -104,9 +104,10 @@ Cflags: -I\${prefix}/include/minizip -I\${prefix}/include
 EOF
 )
 
-# libxml2: static, without ICU, lzma, HTTP, FTP or Python.
+# libxml2: static, without ICU, lzma, HTTP, FTP or Python. LIBXML_STATIC for its own objects
+# too, or its functions are marked for export and leave every DLL that links it.
 src=$(fetch libxml2)
-cmake_build "$src" "$work/libxml2-build" -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+cmake_build "$src" "$work/libxml2-build" -DCMAKE_C_FLAGS=-DLIBXML_STATIC -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
   -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
   -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_TESTS=OFF \
   -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_THREADS=ON

@@ -1,4 +1,4 @@
-// An incremental SHA-256 digest.
+// An incremental SHA-256 digest: nettle on POSIX systems, the CNG (BCrypt) calls on Windows.
 #pragma once
 
 #include <array>

@@ -1,7 +1,6 @@
 // The skin file writer. Layout and field meanings are described in docs/skin-format.md.
 #include "SkinWriter.h"
 
-#include <filesystem>
 #include <random>
 
 #include "ImagePathRules.h"
@@ -71,8 +70,7 @@ bool EnsureFolder(const std::string& folder) {
 }
 
 void RemoveQuietly(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // a folder only goes when it is empty
+  FileSystem::Remove(path);  // a folder only goes when it is empty
 }
 
 // The temporary file in the sub-folder, created without following a link.
@@ -115,10 +113,8 @@ bool CSkinWriter::Write(CSkin& skin, const std::string& outputPath, std::string&
     error = "cannot write " + tempPath;
     written = false;
   }
-  std::error_code renameError;
-  if (written) std::filesystem::rename(tempPath, outputPath, renameError);
-  if (written && renameError) {
-    error = "cannot move the skin into place at " + outputPath + ": " + renameError.message();
+  if (written && !FileSystem::ReplaceFile(tempPath, outputPath)) {
+    error = "cannot move the skin into place at " + outputPath + ": " + FileSystem::LastErrorText();
     written = false;
   }
   if (!written) RemoveQuietly(tempPath);

@@ -1,7 +1,6 @@
 // The command line of themec.exe and the two things it does.
 #include "Themec.h"
 
-#include <filesystem>
 
 #include "SkinCompiler.h"
 #include "SkinJson.h"
@@ -99,10 +98,8 @@ bool RemoveEarlierSkin(const std::string& skinPath, std::string& error) {
     return false;
   }
   if (!FileSystem::Exists(skinPath)) return true;
-  std::error_code removeError;
-  std::filesystem::remove(skinPath, removeError);
-  if (!removeError) return true;
-  error = "cannot remove the earlier skin " + skinPath + ": " + removeError.message();
+  if (FileSystem::Remove(skinPath)) return true;
+  error = "cannot remove the earlier skin " + skinPath + ": " + FileSystem::LastErrorText();
   return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "input/BoundedFile.h"
 #include "input/InputTheme.h"
+#include "input/XmlEncodings.h"
 #include "platform/EntryName.h"
 
 namespace {
@@ -118,6 +119,7 @@ bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_theme = &theme;
   if (document.size() > kMaxFileBytes) return false;
   CSilentXmlErrors silent;
+  XmlEncodings::EnsureWindows1252();
   std::unique_ptr<xmlParserCtxt, FreeParserContext> context(
       xmlCreatePushParserCtxt(&m_handler, m_userData, nullptr, 0, nullptr));
   if (!context) return false;

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <libxml/xmlmemory.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "input/InputTheme.h"
 #include "testing/RunProcess.h"
@@ -195,6 +196,34 @@ TEST(SpcReader, ReadsDocumentsInOtherEncodings) {
   }
 }
 
+TEST(SpcReader, ReadsEveryWindows1252CharacterTheSameOnEverySystem) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+  auto document = [&](const std::string& value) {
+    return declaration + "<theme><headline t=\"" + value + "\"/></theme>";
+  };
+  // The euro sign, quotation marks, a letter with a caron and y with diaeresis; and a value long
+  // enough to be decoded in several pieces.
+  std::string longValue;
+  std::string longExpected;
+  for (int i = 0; i < 20000; ++i) longValue += "\x80\xE9", longExpected += "\xE2\x82\xAC\xC3\xA9";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\x80 \x93q\x94 \x9A \x9F", "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xC5\xA1 \xC5\xB8"},
+      {longValue, longExpected},
+  };
+  for (const auto& [value, expected] : cases) {
+    Parsed parsed;
+    ParseInto(parsed, document(value));
+    EXPECT_TRUE(parsed.ok) << value.size() << " bytes";
+    EXPECT_EQ(parsed.theme.GetHeadline(), expected) << value.size() << " bytes";
+  }
+  // The five bytes the code page leaves undefined make the document unreadable.
+  for (const char* undefined : {"\x81", "\x8D", "\x8F", "\x90", "\x9D"}) {
+    Parsed parsed;
+    ParseInto(parsed, document(std::string("a") + undefined + "b"));
+    EXPECT_FALSE(parsed.ok) << "byte " << static_cast<int>(static_cast<unsigned char>(*undefined));
+  }
+}
+
 TEST(SpcReader, ReportsDocumentsThatAreNotWellFormed) {
   const char* documents[] = {
       "",
@@ -300,19 +329,49 @@ void NoteHeld(long long change) {
   while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
   }
 }
+// The size of every block handed out while counting; blocks from before counting began are
+// freed without being counted.
+std::mutex g_blocksLock;
+std::unordered_map<void*, size_t> g_blocks;
+
+void Track(void* block, size_t size) {
+  if (!block) return;
+  std::lock_guard<std::mutex> hold(g_blocksLock);
+  g_blocks[block] = size;
+  NoteHeld(static_cast<long long>(size));
+}
+void Untrack(void* block) {
+  std::lock_guard<std::mutex> hold(g_blocksLock);
+  auto found = g_blocks.find(block);
+  if (found == g_blocks.end()) return;
+  NoteHeld(-static_cast<long long>(found->second));
+  g_blocks.erase(found);
+}
 void CountingFree(void* block) {
-  if (block) NoteHeld(-static_cast<long long>(malloc_usable_size(block)));
+  if (!block) return;
+  Untrack(block);
   std::free(block);
 }
 void* CountingMalloc(size_t size) {
   void* block = std::malloc(size);
-  if (block) NoteHeld(static_cast<long long>(malloc_usable_size(block)));
+  Track(block, size);
   return block;
 }
 void* CountingRealloc(void* block, size_t size) {
-  long long before = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
+  // Counted as freed before it moves; a failed move keeps it, counted again.
+  size_t before = 0;
+  if (block) {
+    std::lock_guard<std::mutex> hold(g_blocksLock);
+    auto found = g_blocks.find(block);
+    if (found != g_blocks.end()) before = found->second;
+  }
+  if (block) Untrack(block);
   void* moved = std::realloc(block, size);
-  if (moved) NoteHeld(static_cast<long long>(malloc_usable_size(moved)) - before);
+  if (!moved) {
+    if (block && before > 0) Track(block, before);
+    return nullptr;
+  }
+  Track(moved, size);
   return moved;
 }
 char* CountingStrdup(const char* text) {

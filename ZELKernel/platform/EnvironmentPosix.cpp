@@ -13,9 +13,17 @@ std::optional<std::string> Get(std::string_view name) {
   return std::string(value);
 }
 
+bool Set(std::string_view name, std::string_view value) {
+  return ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
+}
+
+bool Unset(std::string_view name) { return ::unsetenv(std::string(name).c_str()) == 0; }
+
+std::string UserId() { return std::to_string(::geteuid()); }
+
 std::vector<std::string> TempFolderVariables() { return {"TEMP", "TMP", "TMPDIR"}; }
 
 // One folder per user: a folder shared by all would be taken by whoever ran first.
-std::string FallbackTempFolder() { return "/tmp/ZelTmp-" + std::to_string(::geteuid()); }
+std::string FallbackTempFolder() { return "/tmp/ZelTmp-" + UserId(); }
 
 }  // namespace Environment

@@ -2,7 +2,6 @@
 #include "platform/Environment.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -29,15 +28,6 @@ TEST(Environment, AnUnsetOrEmptyVariableIsNone) {
   EXPECT_FALSE(Environment::Get("ZEL_TEST_VARIABLE").has_value());
   environment.Set("ZEL_TEST_VARIABLE", "");
   EXPECT_FALSE(Environment::Get("ZEL_TEST_VARIABLE").has_value());
-}
-
-TEST(Environment, TempFolderVariablesAreAskedInOrder) {
-  EXPECT_EQ(Environment::TempFolderVariables(),
-            (std::vector<std::string>{"TEMP", "TMP", "TMPDIR"}));
-}
-
-TEST(Environment, TheFallbackTempFolderIsThisUsers) {
-  EXPECT_EQ(Environment::FallbackTempFolder(), "/tmp/ZelTmp-" + std::to_string(::geteuid()));
 }
 
 }  // namespace

@@ -6,8 +6,14 @@
 #include "platform/ErrorDisplay.h"
 
 namespace ErrorDisplay {
+namespace {
+Recorder g_recorder = nullptr;
+}  // namespace
+
+void SetRecorder(Recorder recorder) { g_recorder = recorder; }
 
 void Show(std::string_view text) {
+  if (g_recorder != nullptr) return g_recorder(text);
   std::string line = "Error: ";
   line += text;
   line += '\n';

@@ -1,4 +1,5 @@
-// Tests of the "Error" message: one line on standard error, nothing on standard output.
+// Tests of the "Error" message's test seam: while a recorder is set, texts go to it and nothing
+// is shown.
 #include "platform/ErrorDisplay.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,24 @@
 
 namespace {
 
-TEST(ErrorDisplay, ShowsOneLineOnStandardError) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"theme.lua could not be created", "Error: theme.lua could not be created\n"},
-      {"100% %s %d %n", "Error: 100% %s %d %n\n"},
-      {"", "Error: \n"},
-      {"\xC3\xA9t\xC3\xA9", "Error: \xC3\xA9t\xC3\xA9\n"},
-  };
-  for (const auto& [text, expected] : cases) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    ErrorDisplay::Show(text);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(err, expected) << "text \"" << text << "\"";
-    EXPECT_EQ(out, "") << "text \"" << text << "\"";
-  }
+std::vector<std::string> g_recorded;
+
+void Record(std::string_view text) { g_recorded.emplace_back(text); }
+
+TEST(ErrorDisplay, ARecorderGetsEveryTextAndNothingIsShown) {
+  g_recorded.clear();
+  ErrorDisplay::SetRecorder(Record);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const std::vector<std::string> texts = {"theme.lua could not be created", "100% %s %d %n", "",
+                                          "\xC3\xA9t\xC3\xA9"};
+  for (const auto& text : texts) ErrorDisplay::Show(text);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  ErrorDisplay::SetRecorder(nullptr);
+  EXPECT_EQ(g_recorded, texts);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

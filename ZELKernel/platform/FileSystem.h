@@ -53,14 +53,24 @@ struct FolderEntry {
   std::string name;
   EntryType type;
 };
-// The entries of a folder, without "." and "..", in the order the system lists them;
-// none when the folder cannot be read.
+// The entries of a folder, without "." and "..", sorted by name in byte order (so that what is
+// made from a listing is the same on every system); none when the folder cannot be read.
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
 
-// Copies a file, replacing the destination without asking and keeping the permission bits.
+// Copies a file, replacing the destination without asking and keeping the permission bits and
+// the last-write time.
 // A symbolic link at the destination is never followed: the copy fails instead. A copy onto
 // the source itself (under any spelling of its path) fails and leaves the file untouched.
 bool CopyFile(const std::string& source, const std::string& destination);
+
+// Moves a file to the destination in one step, replacing a file there.
+bool ReplaceFile(const std::string& source, const std::string& destination);
+
+// Removes one file, link or empty folder.
+bool Remove(const std::string& path);
+
+// The system's text for why the last call of this layer in this thread failed.
+std::string LastErrorText();
 
 // Removes the path and everything below it; links are removed, never followed.
 void RemoveTree(const std::string& path);

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -286,6 +288,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
     if (status && S_ISDIR(status->st_mode)) type = EntryType::Folder;
     entries.push_back({name, type});
   }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
 }
 
@@ -298,8 +302,22 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   if (to.Get() < 0) return false;
   if (::fchmod(to.Get(), status.st_mode & 07777) != 0) return false;
   if (!CopyContents(from.Get(), to.Get(), status.st_size)) return false;
+  // The copy keeps the source's last-write time, as the Windows copy does.
+  struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+  if (::futimens(to.Get(), times) != 0) return false;
   return to.Close();
 }
+
+bool ReplaceFile(const std::string& source, const std::string& destination) {
+  return !source.empty() && !destination.empty() && ::rename(source.c_str(), destination.c_str()) == 0;
+}
+
+bool Remove(const std::string& path) {
+  if (path.empty()) return false;
+  return ::unlink(path.c_str()) == 0 || (errno == EISDIR && ::rmdir(path.c_str()) == 0);
+}
+
+std::string LastErrorText() { return std::strerror(errno); }
 
 void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
 

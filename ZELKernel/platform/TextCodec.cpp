@@ -13,11 +13,6 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t FromCp1252(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-  return byte;
-}
-
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0 when the bytes
@@ -47,6 +42,11 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& code) {
 
 }  // namespace
 
+char16_t FromWindows1252(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
+  return byte;
+}
+
 std::u16string ToUtf16(std::string_view text) {
   std::u16string result;
   result.reserve(text.size());
@@ -61,7 +61,7 @@ std::u16string ToUtf16(std::string_view text) {
     char32_t code = 0;
     size_t length = DecodeUtf8(text, i, code);
     if (length == 0) {
-      result.push_back(FromCp1252(byte));
+      result.push_back(FromWindows1252(byte));
       ++i;
       continue;
     }

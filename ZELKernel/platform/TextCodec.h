@@ -14,6 +14,10 @@ std::u16string ToUtf16(std::string_view text);
 // True when the whole text is well-formed UTF-8 (ASCII alone included).
 bool IsUtf8(std::string_view text);
 
+// The character of one Windows-1252 byte; the five bytes the code page leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) give the C1 control of the same value.
+char16_t FromWindows1252(unsigned char byte);
+
 // The same code units as little-endian bytes, without terminator.
 std::string ToUtf16LeBytes(std::string_view text);
 

@@ -83,7 +83,8 @@ TEST(TextCodec, TheResultDoesNotDependOnTheLocale) {
   CLocaleGuard guard;
   int tried = 0;
   for (const char* locale :
-       {"C", "C.UTF-8", "C.utf8", "POSIX", "en_US.UTF-8", "de_DE.ISO-8859-1"}) {
+       {"C", "C.UTF-8", "C.utf8", "POSIX", "en_US.UTF-8", "de_DE.ISO-8859-1",
+        "English_United States.1252", "Greek_Greece.1253"}) {
     if (std::setlocale(LC_ALL, locale) == nullptr) continue;
     ++tried;
     ExpectEveryCase(locale);

@@ -1,10 +1,11 @@
 // Sets environment variables for the length of a test and puts the old values back afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/Environment.h"
 
 class CScopedEnvironment {
  public:
@@ -12,9 +13,9 @@ class CScopedEnvironment {
   ~CScopedEnvironment() {
     for (const auto& [name, value] : m_saved) {
       if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
+        Environment::Set(name, *value);
       } else {
-        ::unsetenv(name.c_str());
+        Environment::Unset(name);
       }
     }
   }
@@ -23,18 +24,17 @@ class CScopedEnvironment {
 
   void Set(const std::string& name, const std::string& value) {
     Save(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    Environment::Set(name, value);
   }
   void Unset(const std::string& name) {
     Save(name);
-    ::unsetenv(name.c_str());
+    Environment::Unset(name);
   }
 
  private:
   void Save(const std::string& name) {
     if (m_saved.count(name)) return;
-    const char* value = std::getenv(name.c_str());
-    m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    m_saved[name] = Environment::Get(name);
   }
   std::map<std::string, std::optional<std::string>> m_saved;
 };

@@ -1,0 +1,123 @@
+// UTF-8 and UTF-16 conversion and absolute "\\?\" paths for the wide Win32 calls.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/HostPath.h"
+#include "platform/TextCodec.h"
+#include "platform/WidePath.h"
+
+namespace WidePath {
+namespace {
+
+bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring CurrentFolderWide() {
+  DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring folder(size, L'\0');
+  DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+  if (length == 0 || length >= size) return {};
+  folder.resize(length);
+  return folder;
+}
+
+// The system's own absolute form, for the rare drive-relative ("C:x") and rooted ("\x") forms.
+std::wstring SystemFullPath(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
+// Splits an absolute path into its root ("C:\" or "\\server\share\") and the rest.
+size_t RootLength(const std::wstring& path) {
+  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == L':' && IsSlash(path[2])) return 3;
+  if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
+    size_t slashes = 0;
+    for (size_t i = 2; i < path.size(); ++i) {
+      if (IsSlash(path[i]) && ++slashes == 2) return i + 1;
+    }
+    return path.size();
+  }
+  return 0;
+}
+
+std::wstring AbsoluteWide(std::string_view path) {
+  std::wstring wide = Wide(path);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  size_t root = RootLength(wide);
+  if (root == 0) {
+    bool rooted = !wide.empty() && IsSlash(wide[0]);
+    bool driveRelative = wide.size() >= 2 && IsLetter(wide[0]) && wide[1] == L':';
+    if (rooted || driveRelative) {
+      wide = SystemFullPath(wide);
+    } else {
+      std::wstring current = CurrentFolderWide();
+      if (current.empty()) return {};
+      wide = current + L'\\' + wide;
+    }
+    root = RootLength(wide);
+    if (root == 0) return {};
+  }
+  std::wstring result = wide.substr(0, root);
+  for (wchar_t& c : result) {
+    if (c == L'/') c = L'\\';
+  }
+  if (result.back() != L'\\') result += L'\\';
+  std::vector<std::wstring> parts;
+  size_t start = root;
+  while (start <= wide.size()) {
+    size_t end = start;
+    while (end < wide.size() && !IsSlash(wide[end])) ++end;
+    std::wstring part = wide.substr(start, end - start);
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += L'\\';
+    result += parts[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view utf8) {
+  std::u16string units = TextCodec::ToUtf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
+  return text;
+}
+
+std::wstring ForCall(std::string_view path) {
+  if (path.empty()) return {};
+  std::wstring absolute = AbsoluteWide(path);
+  if (absolute.empty() || absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
+  if (absolute.size() >= 2 && absolute[0] == L'\\' && absolute[1] == L'\\')
+    return L"\\\\?\\UNC\\" + absolute.substr(2);
+  return L"\\\\?\\" + absolute;
+}
+
+std::string Absolute(std::string_view path) {
+  if (path.empty()) return {};
+  return Utf8(AbsoluteWide(path));
+}
+
+}  // namespace WidePath

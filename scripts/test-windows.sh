@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (ZEL.exe, ZELKernel.dll, themec.exe) with mingw-w64 and tests them
+# under wine, in a wine prefix of this build's own: the packages of the Windows build are compared
+# entry by entry with those of the Linux build (built here when build/dist is missing), and the
+# unit tests that run under wine run through CTest.
+#
+#   scripts/test-windows.sh            # ZEL_WINDOWS_UNIT_TESTS=0 leaves the unit tests out
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+missing=()
+for p in wine wine64 python3; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+prefix=$(scripts/windows-deps.sh)
+jobs=$(nproc)
+
+# A fresh private prefix, made up front: its first start sets it up (and prints set-up noise).
+# Its server is started first and kept alive for the whole run, which makes each later start
+# fast, and ended at the end; no other prefix's server is touched. Wine reads Windows file names in the locale's
+# character set, so a UTF-8 locale keeps names beyond ASCII.
+export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+end_wine() { wineserver -k 2>/dev/null || true; }
+trap end_wine EXIT
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+echo "== wine prefix $WINEPREFIX"
+# Wine's programs keep the output they were started with open; none of them may hold this
+# script's output, which its caller waits on.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+
+echo "== Windows build"
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DZEL_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-windows -j"$jobs"
+
+# Only the kernel class and the two destructors leave the library.
+exports=$(x86_64-w64-mingw32-objdump -p build-windows/dist/ZELKernel.dll |
+  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NR > 1 && NF { print $NF }' | c++filt)
+unexpected=$(grep -v -E '^(CZELKernel::|CThemeConverter::~CThemeConverter\(\)$|CQThemeCreator::~CQThemeCreator\(\)$)' \
+  <<<"$exports" || true)
+if [[ -n $unexpected ]]; then
+  echo "ZELKernel.dll exports more than the kernel class and the two destructors:" >&2
+  echo "$unexpected" >&2
+  exit 1
+fi
+grep -q '^CThemeConverter::~CThemeConverter()$' <<<"$exports"
+grep -q '^CQThemeCreator::~CQThemeCreator()$' <<<"$exports"
+grep -q '^CZELKernel::ConvertTheme(int, int)$' <<<"$exports"
+
+echo "== packages of both builds"
+if [[ ! -x build/dist/ZEL ]]; then
+  scripts/setup.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$jobs" --target ZEL themec convtags
+fi
+python3 tests/cross_build_packages.py build/dist build-windows/dist
+
+if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
+  # The layers whose unit tests run under wine so far; the tests of the others still start
+  # shell scripts or host tools, or make links.
+  echo "== unit tests under wine"
+  ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 \
+    -L '^(platform|theme|resources|console)$'
+fi
+echo "all Windows tests passed"
