@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (ZEL.exe, ZELKernel.dll, themec.exe) with mingw-w64 and tests them
 # under wine, in a wine prefix of this build's own: the packages of the Windows build are compared
-# entry by entry with those of the Linux build (built here when build/dist is missing), and the
-# unit tests that run under wine run through CTest.
+# with those of the Linux builds (built here where missing), and the unit tests that run under
+# wine run through CTest.
 #
 #   scripts/test-windows.sh            # ZEL_WINDOWS_UNIT_TESTS=0 leaves the unit tests out
 set -euo pipefail
@@ -58,13 +58,19 @@ grep -q '^CThemeConverter::~CThemeConverter()$' <<<"$exports"
 grep -q '^CQThemeCreator::~CQThemeCreator()$' <<<"$exports"
 grep -q '^CZELKernel::ConvertTheme(int, int)$' <<<"$exports"
 
+# The Windows build deflates with zlib alone: its packages are the same bytes as those of the
+# Linux build without the faster engines, and hold the same entries as those of the default one.
 echo "== packages of both builds"
-if [[ ! -x build/dist/ZEL ]]; then
-  scripts/setup.sh
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$jobs" --target ZEL themec convtags
-fi
-python3 tests/cross_build_packages.py build/dist build-windows/dist
+linux_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs" --target ZEL themec convtags
+}
+scripts/setup.sh
+[[ -x build/dist/ZEL ]] || linux_build build
+linux_build build-zlib -DZEL_FAST_DEFLATE=OFF
+python3 tests/cross_build_packages.py build-zlib/dist build-windows/dist
+python3 tests/cross_build_packages.py --entries-only build/dist build-windows/dist
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   # The layers whose unit tests run under wine so far; the tests of the others still start

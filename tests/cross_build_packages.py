@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Converts the same packages with the Linux and the Windows build and compares the results.
 
-Usage: python3 tests/cross_build_packages.py LINUX_DIST WINDOWS_DIST
+Usage: python3 tests/cross_build_packages.py [--entries-only] LINUX_DIST WINDOWS_DIST
 
 LINUX_DIST holds ZEL, WINDOWS_DIST holds ZEL.exe (run through wine, with the caller's
-WINEPREFIX). The inputs are the bundled examples, generated packages (a typical theme, one of
+WINEPREFIX). With --entries-only the deflated bytes may differ (a Linux build deflating with
+other engines than zlib): the entries must still hold the same bytes under the same names,
+flags, times and attributes. The inputs are the bundled examples, generated packages (a typical theme, one of
 2,000 files, one with names outside ASCII, one whose description file is in windows-1252) and a
 few that must fail. Both runs happen in the time zone UTC. For every input the console bytes and
 the exit code must be the same; the packages must hold the same entries in the same order with
@@ -148,7 +150,7 @@ def within(date_time, window):
     return window[0] - 2 <= stamp <= window[1] + 2
 
 
-def compare(name, source, linux, windows, problems):
+def compare(name, source, linux, windows, problems, entries_only):
     linux_data, windows_data = linux[0].read_bytes(), windows[0].read_bytes()
     a, b = zipfile.ZipFile(linux[0]), zipfile.ZipFile(windows[0])
     original = {}
@@ -158,9 +160,9 @@ def compare(name, source, linux, windows, problems):
     if [i.filename for i in a.infolist()] != [i.filename for i in b.infolist()]:
         problems.append(f"{name}: entries differ: {a.namelist()} / {b.namelist()}")
         return
-    fields = ("orig_filename", "flag_bits", "compress_type", "CRC", "compress_size", "file_size",
-              "external_attr", "internal_attr", "create_system", "create_version",
-              "extract_version", "extra", "comment")
+    fields = ("orig_filename", "flag_bits", "compress_type", "CRC", "file_size", "external_attr",
+              "internal_attr", "create_system", "create_version", "extract_version", "extra",
+              "comment") + (() if entries_only else ("compress_size",))
     for x, y in zip(a.infolist(), b.infolist()):
         for field in fields:
             if getattr(x, field) != getattr(y, field):
@@ -176,11 +178,13 @@ def compare(name, source, linux, windows, problems):
         elif not within(x.date_time, linux[1]) or not within(y.date_time, windows[1]):
             problems.append(f"{name}/{x.filename}: made at {x.date_time} / {y.date_time}, "
                             "outside its run")
-    if without_times(linux_data) != without_times(windows_data):
+    if not entries_only and without_times(linux_data) != without_times(windows_data):
         problems.append(f"{name}: the archives differ beyond the entry times")
 
 
 def main(argv):
+    entries_only = "--entries-only" in argv
+    argv = [a for a in argv if a != "--entries-only"]
     if len(argv) != 3:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
@@ -212,7 +216,8 @@ def main(argv):
                 if linux_out.exists() or windows_out.exists():
                     problems.append(f"{name}: a failed run left a package")
                 continue
-            compare(name, source, (linux_out, linux[2]), (windows_out, windows[2]), problems)
+            compare(name, source, (linux_out, linux[2]), (windows_out, windows[2]), problems,
+                    entries_only)
             converted += 1
         print(f"{len(inputs)} inputs, {converted} converted by both builds")
     for problem in problems:

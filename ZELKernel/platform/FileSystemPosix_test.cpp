@@ -171,6 +171,28 @@ TEST(FileSystem, LiesWithinIsDecidedOnTheRealFolders) {
   EXPECT_EQ(FileSystem::LiesWithin(temp / "work/in.zip", temp / "no such folder"), false);
 }
 
+TEST(FileSystem, CreateFolderPathTakesABackslashAsPartOfAName) {
+  CTempFolder temp;
+  EXPECT_TRUE(FileSystem::CreateFolderPath(temp / "root/a\\b/c"));
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "root/a\\b/c"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "root/a")) << "a stray folder at the backslash";
+  EXPECT_EQ(fs::directory_iterator(temp / "root")->path().filename(), "a\\b");
+}
+
+TEST(FileSystem, CreateFolderPathFailsOnAnythingButAFolderInTheWay) {
+  CTempFolder temp;
+  temp.WriteFile("a/file", "x");
+  fs::create_directories(temp / "folder");
+  fs::create_directory_symlink(temp / "folder", temp / "link-to-folder");
+  for (const std::string& path :
+       {temp / "a/file", temp / "a/file/below", temp / "link-to-folder", temp / "link-to-folder/",
+        temp / "link-to-folder/below", std::string()}) {
+    EXPECT_FALSE(FileSystem::CreateFolderPath(path)) << path;
+  }
+  EXPECT_TRUE(FileSystem::IsRegularFile(temp / "a/file"));
+  EXPECT_TRUE(fs::is_empty(temp / "folder")) << "nothing was made through the link";
+}
+
 TEST(FileSystem, TypeTestsNeverFollowALink) {
   CTempFolder temp;
   temp.WriteFile("file.txt", "x");

@@ -346,14 +346,6 @@ std::optional<std::string> CreateUniquePrivateFolder(const std::string& parent,
   return std::nullopt;
 }
 
-bool CreateFolderPath(const std::string& path) {
-  if (path.empty()) return false;
-  if (Exists(path)) return IsFolder(path);
-  std::string parent = HostPath::FolderOf(path);
-  if (!parent.empty() && !CreateFolderPath(parent)) return false;
-  return CreateFolder(path) || IsFolder(path);
-}
-
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
   auto found = FindEntries(path);
   if (!found) return std::nullopt;

@@ -26,7 +26,14 @@ std::string CWorkTree::StagingFolder() const { return Join(m_qTheme, "temp"); }
 
 std::string CWorkTree::ResFolder() const { return Join(m_qTheme, "res"); }
 
-std::string CWorkTree::SkinImageFolder() const { return Join(m_qTheme, kSkinImageFolder); }
+// The script's name of the folder, "/" separated, with the platform's separator.
+std::string CWorkTree::SkinImageFolder() const {
+  std::string folder(kSkinImageFolder);
+  for (char& c : folder) {
+    if (c == '/') c = HostPath::kSeparator;
+  }
+  return Join(m_qTheme, folder);
+}
 
 std::string CWorkTree::ThemeScript() const { return Join(m_qTheme, "theme.lua"); }
 

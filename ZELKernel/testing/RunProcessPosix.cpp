@@ -1,4 +1,5 @@
-// Runs a child process with its two output streams read through pipes until both are closed.
+// Runs a child process on POSIX systems, its two output streams read through pipes until both
+// are closed.
 #include "testing/RunProcess.h"
 
 #include <errno.h>
