@@ -95,6 +95,11 @@ def make_inputs(folder):
     rewrite_entries(western, to_1252)
     inputs["western"] = western
 
+    # A package whose own path, and the output's, hold characters beyond ASCII.
+    named = folder / "th\u00e8me \u2602.zip"
+    shutil.copy(inputs["typical"], named)
+    inputs[named.stem] = named
+
     # Packages that must fail the same way: a name leaving the folder, no description file.
     escaping = folder / "escaping.zip"
     shutil.copy(inputs["typical"], escaping)

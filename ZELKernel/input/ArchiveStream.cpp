@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/ZipStreams.h"
+
 namespace {
 
 constexpr uint32_t kCentralRecordSignature = 0x02014b50;
@@ -51,7 +53,7 @@ CArchiveStream* Self(voidpf opaque) { return static_cast<CArchiveStream*>(opaque
 }  // namespace
 
 CArchiveStream::CArchiveStream(std::string path) : m_path(std::move(path)) {
-  fill_fopen64_filefunc(&m_base);
+  m_base = ZipStreams::FileFunctions();
   m_functions.zopen64_file = &CArchiveStream::Open;
   m_functions.zread_file = &CArchiveStream::Read;
   m_functions.zwrite_file = &CArchiveStream::Write;

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
+#include "platform/ZipStreams.h"
 
 namespace {
 
@@ -74,8 +75,10 @@ bool CArchiveWriter::Open(std::string_view path, std::optional<std::string_view>
   std::optional<std::string> fullPath = FileSystem::FullPath(std::string(path));
   if (!fullPath) return false;
   bool appending = append && FileSystem::Exists(*fullPath);
-  m_archive =
-      zipOpen(fullPath->c_str(), appending ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
+  zlib_filefunc64_def functions = ZipStreams::FileFunctions();
+  m_archive = zipOpen2_64(fullPath->c_str(),
+                          appending ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE, nullptr,
+                          &functions);
   if (m_archive == nullptr) return false;
   m_baseFolder = BaseFolderFor(*fullPath, baseFolder);
   if (!m_deflater) m_deflater = std::make_unique<CEntryDeflater>(m_limits);

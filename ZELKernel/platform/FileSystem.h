@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ bool Remove(const std::string& path);
 
 // The system's text for why the last call of this layer in this thread failed.
 std::string LastErrorText();
+
+// A C stream on the file, mode as for std::fopen ("rb", "r+b", "wb"); on Windows opened through
+// the wide call, so that any name reaches the file system. Null when it cannot be opened.
+std::FILE* OpenStream(const std::string& path, const char* mode);
 
 // Removes the path and everything below it; links are removed, never followed.
 void RemoveTree(const std::string& path);

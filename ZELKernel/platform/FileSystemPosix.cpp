@@ -317,6 +317,11 @@ bool Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || (errno == EISDIR && ::rmdir(path.c_str()) == 0);
 }
 
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+  if (path.empty()) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
 std::string LastErrorText() { return std::strerror(errno); }
 
 void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }

@@ -436,6 +436,11 @@ bool Remove(const std::string& path) {
   return ::DeleteFileW(ForCall(path).c_str()) != 0;
 }
 
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+  if (path.empty() || mode == nullptr) return nullptr;
+  return ::_wfopen(ForCall(path).c_str(), WidePath::Wide(mode).c_str());
+}
+
 std::string LastErrorText() {
   DWORD code = ::GetLastError();
   wchar_t* text = nullptr;
