@@ -296,6 +296,10 @@ TEST_F(IntegrityTest, PackageEntryNamesBeyondAsciiCarryTheUtf8Flag) {
     EXPECT_EQ(entry.flags & 0x800u, beyondAscii ? 0x800u : 0u) << entry.name;
   }
   EXPECT_TRUE(sawUtf8) << "no entry is named after the title";
+  // Info-ZIP's unzip shows the names as they are.
+  ProcessResult listing = RunProcess({"unzip", {"-l", m_folder.Output()}, "", {}});
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_NE(listing.out.find(" caf\xC3\xA9noir-wallpaper.png\n"), std::string::npos) << listing.out;
 }
 
 }  // namespace

@@ -55,13 +55,24 @@ zip_fileinfo EntryFacts(const std::string& path) {
   return info;
 }
 
-// General purpose bit 11: the name is UTF-8. Set only for names that need it, so that a name of
-// ASCII alone is written as before and a name that is not UTF-8 never claims to be.
-uLong NameEncodingFlag(const std::string& name) {
+// How an entry's name is marked: "version made by" and the general purpose bits.
+struct NameMarking {
+  uLong versionMadeBy;
+  uLong flags;
+};
+
+// A name that is UTF-8 beyond ASCII carries bit 11 (the name is UTF-8) and names Windows NTFS
+// as the host it was made on: Info-ZIP's unzip reads a name from the MS-DOS host (minizip's
+// 0) in the old OEM code page even with bit 11 set. The attribute word (0x20 for a file)
+// means the same on both hosts. A name of ASCII alone is written as before, and a name that is
+// not UTF-8 never claims to be.
+NameMarking MarkingOf(const std::string& name) {
   constexpr uLong kLanguageEncoding = 1u << 11;
+  constexpr uLong kMadeOnNtfs = 10u << 8;
   bool beyondAscii = false;
   for (char c : name) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-  return beyondAscii && TextCodec::IsUtf8(name) ? kLanguageEncoding : 0;
+  if (beyondAscii && TextCodec::IsUtf8(name)) return {kMadeOnNtfs, kLanguageEncoding};
+  return {0, 0};
 }
 
 }  // namespace
@@ -102,11 +113,12 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   // The entry is begun raw: the deflater supplies the deflated bytes, the CRC-32 and the size.
   // Its header says deflate at the default level, which is what the bytes are, and carries the
   // name's encoding flag.
+  NameMarking marking = MarkingOf(*entryName);
   bool begun = zipOpenNewFileInZip4(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
                                     nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, /*raw=*/1,
                                     -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                     /*password=*/nullptr, /*crcForCrypting=*/0,
-                                    /*versionMadeBy=*/0, NameEncodingFlag(*entryName)) == ZIP_OK;
+                                    marking.versionMadeBy, marking.flags) == ZIP_OK;
   std::optional<CEntryDeflater::Entry> entry;
   if (begun) {
     ++m_entryCount;

@@ -140,6 +140,7 @@ std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path) {
     entry.externalAttributes = static_cast<uint32_t>(info.external_fa);
     entry.dosDate = static_cast<uint32_t>(info.dosDate);
     entry.flags = static_cast<uint32_t>(info.flag);
+    entry.versionMadeBy = static_cast<uint32_t>(info.version);
     if (unzOpenCurrentFile(zip) == UNZ_OK) {
       char buffer[8192];
       int got;

@@ -28,7 +28,8 @@ struct ZipFixtureRead {
   int method = 0;
   uint32_t externalAttributes = 0;
   uint32_t dosDate = 0;
-  uint32_t flags = 0;  // the general purpose bit flag of the central directory
+  uint32_t flags = 0;          // the general purpose bit flag of the central directory
+  uint32_t versionMadeBy = 0;  // host in the high byte
 };
 
 // Writes the entries' files (and folders) into a staging folder beside the path and packs
