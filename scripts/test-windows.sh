@@ -42,7 +42,14 @@ wineboot -i </dev/null >/dev/null 2>&1
 echo "== Windows build"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DZEL_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-windows -j"$jobs"
+# Each test program is listed under wine as soon as it is linked; now and then, with many such
+# starts at once in a new prefix, one ends at once with status 1 and no output, and the build
+# deletes that program. A second build makes only what the first one left out, so a real build
+# error still fails here.
+cmake --build build-windows -j"$jobs" || {
+  echo "== Windows build, once more for what the first pass left out"
+  cmake --build build-windows -j"$jobs"
+}
 
 # Only the kernel class and the two destructors leave the library.
 exports=$(x86_64-w64-mingw32-objdump -p build-windows/dist/ZELKernel.dll |
