@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+"""Writes the seed corpus of the fuzz targets named below into fuzz/corpus/<target>/; the folders
+of targets whose seeds are kept by hand (package_check_fuzz) are left as they are.
 
 The seeds are small, built in code and the same bytes on every run (fixed zip dates, no
 randomness), so the committed corpus can be checked by running this script again. The tag files
@@ -363,10 +364,11 @@ def main():
         "skin_dump_fuzz": skin_seeds(),
         "preview_fuzz": preview_seeds(),
     }
-    if CORPUS.exists():
-        shutil.rmtree(CORPUS)
     for target, seeds in targets.items():
-        (CORPUS / target).mkdir(parents=True)
+        folder = CORPUS / target
+        if folder.exists():
+            shutil.rmtree(folder)
+        folder.mkdir(parents=True)
         write_corpus(target, seeds)
     return 0
 
