@@ -24,5 +24,6 @@ done
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Scripts run side by side take turns on the package manager.
+$sudo flock /tmp/zel-apt.lock env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo flock /tmp/zel-apt.lock env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -17,8 +17,8 @@ for p in wine wine64 python3; do
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "Installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo flock /tmp/zel-apt.lock env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo flock /tmp/zel-apt.lock env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 prefix=$(scripts/windows-deps.sh)
 jobs=$(nproc)
