@@ -16,16 +16,23 @@ int CHelpCommand::Run(const CommandContext&) {
     std::fputs(m_program->help().c_str(), stdout);
     return ExitSuccess;
   }
-  CLI::App* command = nullptr;
-  try {
-    command = m_program->get_subcommand(m_command);
-  } catch (const CLI::OptionNotFound&) {
-  }
-  if (command == nullptr) {
-    std::fprintf(stderr, "zel: error: there is no command \"%s\"\n%s", m_command.c_str(),
-                 m_program->help().c_str());
-    return ExitUsage;
-  }
-  std::fputs(command->help().c_str(), stdout);
+  if (!IsCommand(*m_program, m_command)) return UnknownCommand(*m_program, m_command);
+  std::fputs(m_program->get_subcommand(m_command)->help().c_str(), stdout);
   return ExitSuccess;
+}
+
+bool CHelpCommand::IsCommand(const CLI::App& program, const std::string& name) {
+  for (const CLI::App* command : program.get_subcommands({}))
+    if (command->get_name() == name) return true;
+  return false;
+}
+
+int CHelpCommand::UnknownCommand(const CLI::App& program, const std::string& name) {
+  std::string names;
+  for (const CLI::App* command : program.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  std::string text = "zel: error: unknown command \"" + name + "\"; the commands are " + names +
+                     "\n\n" + program.help();
+  std::fputs(text.c_str(), stderr);
+  return ExitUsage;
 }

@@ -137,6 +137,22 @@ TEST(Zel, UsageErrorsGoToStandardErrorWithExitTwo) {
   }
 }
 
+TEST(Zel, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
+  CTempFolder temp;
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"bogus"}, {"bogus", "--json", "a.zip"}, {"help", "bogus"}}) {
+    ProcessResult run = RunZelCommand(temp, arguments);
+    ASSERT_TRUE(run.exited) << arguments[0];
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("zel: error: unknown command \"bogus\"; the commands are convert, "
+                           "check, preview, models, help\n"),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+  }
+}
+
 TEST(Zel, HelpAndVersionGoToStandardOutput) {
   CTempFolder temp;
   struct Case {

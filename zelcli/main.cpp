@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Command.h"
+#include "HelpCommand.h"
 #include "Report.h"
 
 #ifndef ZEL_VERSION
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   std::map<CLI::App*, CCommand*> byName;
   for (auto& command : commands) byName[command->Register(program)] = command.get();
 
+  // A first word that is no option must name a command; CLI11 would take it for an argument
+  // and only say that a command is missing.
+  if (argc > 1 && argv[1][0] != '-' && !CHelpCommand::IsCommand(program, argv[1]))
+    return CHelpCommand::UnknownCommand(program, argv[1]);
   try {
     program.parse(argc, argv);
   } catch (const CLI::Success& done) {
