@@ -47,23 +47,28 @@ void OnThreads(size_t count, unsigned threads, const std::function<void(size_t)>
     });
 }
 
-// The jobs that still need a conversion; the report lines of the others go to `kept`.
-std::vector<CatalogJob> LeftToConvert(const std::vector<CatalogJob>& jobs,
-                                      const std::string& reportPath, unsigned threads,
-                                      std::vector<std::string>& kept) {
+// The packages an earlier run converted and that did not change since.
+struct KeptPackages {
+  std::vector<bool> kept;  // by position in the plan
+  size_t count = 0;
+  bool written = true;  // their lines went into the new report
+};
+
+// Finds the packages to keep; their lines go into the new report as they are found.
+KeptPackages KeptFromEarlierRun(const CCatalogPlan& plan, const std::string& reportPath,
+                                unsigned threads, CCatalogReport& report) {
   CResumeIndex index = CResumeIndex::Load(reportPath);
-  std::vector<std::string> lines(jobs.size());
-  OnThreads(jobs.size(), threads,
-            [&](size_t i) { lines[i] = index.StillConverted(jobs[i].input, jobs[i].output); });
-  std::vector<CatalogJob> left;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    if (lines[i].empty()) {
-      left.push_back(jobs[i]);
-    } else {
-      kept.push_back(std::move(lines[i]));
-    }
-  }
-  return left;
+  std::vector<char> kept(plan.Count());  // a byte each, so that threads set them side by side
+  std::atomic<bool> written{true};
+  OnThreads(plan.Count(), threads, [&](size_t i) {
+    CatalogJob job = plan.Job(i);
+    std::string line = index.StillConverted(job.input, job.output);
+    if (line.empty()) return;
+    kept[i] = 1;
+    if (!report.AddLine(line)) written = false;
+  });
+  return {std::vector<bool>(kept.begin(), kept.end()),
+          static_cast<size_t>(std::count(kept.begin(), kept.end(), 1)), written};
 }
 
 // What zel check warns of in the package, one "SUBJECT: TEXT [NAME]" each; its errors show in
@@ -79,10 +84,6 @@ std::vector<std::string> CheckWarnings(const PackageCheckResult& check) {
   return warnings;
 }
 
-// Converts one package; none when an interrupt cut the run short. A Ctrl-C on a terminal
-// reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
-// short: it leaves neither an output nor a report line, and a resumed run converts it again.
-// A failed run leaves no output either, so that the output folder holds what the report says.
 // Draws a converted package beside itself; the picture's path goes into the entry, and what
 // could not be drawn into its warnings.
 void Picture(const CommandContext& context, CatalogEntry& entry) {
@@ -98,16 +99,29 @@ void Picture(const CommandContext& context, CatalogEntry& entry) {
   }
 }
 
+// Converts one package; none when an interrupt cut the run short. A Ctrl-C on a terminal
+// reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
+// short: it leaves neither an output nor a report line, and a resumed run converts it again.
+// A failed run leaves no output either, so that the output folder holds what the report says.
 std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner& runner,
                                        const CatalogJob& job, bool preview,
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
   entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
-  entry.warnings = CheckWarnings(CheckPackage(context, job.input));
-  ZelRunResult result = runner.Run({job.input, job.output, {}});
-  if (!result.converted) FileSystem::RemoveTree(job.output);
-  if (!result.converted && interrupted()) return std::nullopt;
+  // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
+  // once; a package that failed is unpacked for its check alone.
+  std::optional<PackageCheckResult> check;
+  ZelRunResult result =
+      runner.Run({job.input, job.output, {}, [&](const std::string& unpacked) {
+                    check = CheckUnpackedPackage(context, unpacked);
+                  }});
+  if (!result.converted) {
+    FileSystem::RemoveTree(job.output);
+    if (interrupted()) return std::nullopt;
+    check = CheckPackage(context, job.input);
+  }
+  entry.warnings = CheckWarnings(*check);
   if (result.converted) {
     entry.output = job.output;
     entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
@@ -181,21 +195,23 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   }
   unsigned jobs = m_jobs > 0 ? m_jobs : std::max(1u, std::thread::hardware_concurrency());
 
-  std::vector<std::string> kept;
-  std::vector<CatalogJob> left =
-      m_resume ? LeftToConvert(plan.Jobs(), reportPath, jobs, kept) : plan.Jobs();
   CCatalogReport report;
-  if (!report.Start(reportPath, kept)) {
+  KeptPackages kept;
+  bool started = report.Start(reportPath);
+  if (started && m_resume) kept = KeptFromEarlierRun(plan, reportPath, jobs, report);
+  if (!started || !kept.written || !report.Publish()) {
     PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
     return ExitFailed;
   }
+  kept.kept.resize(plan.Count());
+  size_t left = plan.Count() - kept.count;
 
   CInterruptCatch interrupts;
   std::atomic<bool> stopping{false};
-  std::atomic<bool> reportFailed{false};
+  std::atomic<bool> reportLost{false};
   CCatalogTally tally;
   std::vector<std::unique_ptr<CZelRunner>> runners;
-  for (unsigned j = 0; j < std::min<size_t>(jobs, left.size()); ++j)
+  for (unsigned j = 0; j < std::min<size_t>(jobs, left); ++j)
     runners.push_back(std::make_unique<CZelRunner>(context.tree, context.texts));
   std::mutex endedLock;
   std::condition_variable ended;  // a package or a worker ended
@@ -204,11 +220,13 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   // One worker per runner takes the next job until none is left or a stop was asked for.
   std::atomic<size_t> next{0};
   auto convert = [&](CZelRunner& runner) {
-    for (size_t i = next++; i < left.size() && !stopping; i = next++) {
-      std::optional<CatalogEntry> entry = ConvertOne(
-          context, runner, left[i], preview, [&] { return stopping || interrupts.Requested(); });
+    for (size_t i = next++; i < plan.Count() && !stopping; i = next++) {
+      if (kept.kept[i]) continue;
+      std::optional<CatalogEntry> entry =
+          ConvertOne(context, runner, plan.Job(i), preview,
+                     [&] { return stopping || interrupts.Requested(); });
       if (!entry) break;
-      if (!report.Add(*entry)) reportFailed = true;
+      if (!report.Add(*entry)) reportLost = true;
       if (json) PrintLine(CatalogEntryLine(*entry));
       tally.Add(*entry);
       ended.notify_one();
@@ -219,7 +237,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   };
 
   {
-    CCatalogProgress progress(!quiet && !json, left.size());
+    CCatalogProgress progress(!quiet && !json, left);
     std::vector<std::jthread> workers;
     for (auto& runner : runners) workers.emplace_back(convert, std::ref(*runner));
     std::unique_lock<std::mutex> lock(endedLock);
@@ -235,16 +253,16 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   double seconds = SecondsSince(begin);
 
   CCatalogTally::Counts counts = tally.Now();
-  size_t unfinished = left.size() - counts.converted - counts.failed;
+  size_t unfinished = left - counts.converted - counts.failed;
   if (!quiet && !json)
-    PrintSummary(context.texts, tally, plan.Jobs().size(), kept.size(), seconds, jobs, reportPath);
+    PrintSummary(context.texts, tally, plan.Count(), kept.count, seconds, jobs, reportPath);
   std::fflush(stdout);
   if (unfinished > 0)
     PrintError(
         context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
         std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
-  if (reportFailed)
+  if (reportLost)
     PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
-  bool allConverted = counts.failed == 0 && unfinished == 0 && !reportFailed;
+  bool allConverted = counts.failed == 0 && unfinished == 0 && !reportLost;
   return allConverted ? ExitSuccess : ExitFailed;
 }

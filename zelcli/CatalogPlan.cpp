@@ -2,10 +2,11 @@
 #include "CatalogPlan.h"
 
 #include <algorithm>
-#include <numeric>
-#include <string_view>
+#include <functional>
+#include <utility>
 
 #include "ConvertCommand.h"
+#include "FileDigest.h"
 #include "MessageTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -22,103 +23,137 @@ bool IsInside(const std::string& path, const std::string& folder) {
          HostPath::IsSeparator(path[folder.size()]);
 }
 
-// ASCII letters compared without their case, as a Windows folder compares names.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+// Paths whose ASCII letters differ only in case, which a Windows folder takes for one name, get
+// one digest and compare equal.
+uint64_t LooseDigest(const std::string& path) {
+  return FileDigest::OfText(TextCodec::AsciiLower(path));
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return TextCodec::AsciiLower(a) == TextCodec::AsciiLower(b);
+}
+
+// A digest of a text of each package and its position, sorted: texts that are equal lie side
+// by side, among the few others that happen to share their digest.
+using DigestOrder = std::vector<std::pair<uint64_t, uint32_t>>;
+
+DigestOrder SortedByDigest(size_t count, const std::function<uint64_t(size_t)>& digestOf) {
+  DigestOrder order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = {digestOf(i), static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end());
+  return order;
+}
+
+// Calls visit with the positions of each run of equal digests longer than one, in order.
+void ForEachSharedDigest(const DigestOrder& order,
+                         const std::function<void(const std::vector<uint32_t>&)>& visit) {
+  std::vector<uint32_t> run;
+  for (size_t k = 0; k < order.size();) {
+    size_t end = k;
+    run.clear();
+    for (; end < order.size() && order[end].first == order[k].first; ++end)
+      run.push_back(order[end].second);
+    if (run.size() > 1) visit(run);
+    k = end;
+  }
 }
 
 }  // namespace
 
 bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string& outputFolder) {
-  m_jobs.clear();
-  std::string output = FileSystem::FullPath(outputFolder).value_or(outputFolder);
+  m_folders.clear();
+  m_names.clear();
+  m_packages.clear();
+  m_outputFolder = FileSystem::FullPath(outputFolder).value_or(outputFolder);
   for (const std::string& path : paths) {
     std::string full = FileSystem::FullPath(path).value_or(path);
     if (FileSystem::IsFolder(full)) {
-      AddFolder(full, output);
+      AddFolder(full);
     } else if (FileSystem::Exists(full)) {
-      AddPackage(full, output);
+      Add(kGivenFile, full);
     } else {
       return Fail(ZelMessage::kInputNotFound, {path});
     }
   }
-  if (m_jobs.empty()) return Fail(ZelMessage::kNoPackages, paths);
+  if (m_packages.empty()) return Fail(ZelMessage::kNoPackages, paths);
+  DropRepeatedInputs();
   return CheckOutputs();
 }
 
-void CCatalogPlan::AddFolder(const std::string& folder, const std::string& outputFolder) {
-  if (folder == outputFolder || IsInside(folder, outputFolder)) return;
+CatalogJob CCatalogPlan::Job(size_t index) const { return {Input(index), Output(index)}; }
+
+void CCatalogPlan::AddFolder(const std::string& folder) {
+  if (folder == m_outputFolder || IsInside(folder, m_outputFolder)) return;
   std::vector<FileSystem::FolderEntry> entries =
       FileSystem::ListFolder(folder).value_or(std::vector<FileSystem::FolderEntry>{});
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.name < b.name; });
+  auto index = static_cast<uint32_t>(m_folders.size());
+  m_folders.push_back(folder);
   for (const FileSystem::FolderEntry& entry : entries) {
-    std::string path = HostPath::Join(folder, entry.name);
-    if (entry.type == FileSystem::EntryType::Folder) AddFolder(path, outputFolder);
+    if (entry.type == FileSystem::EntryType::Folder) AddFolder(HostPath::Join(folder, entry.name));
     if (entry.type == FileSystem::EntryType::File && IsPackageName(entry.name))
-      AddPackage(path, outputFolder);
+      Add(index, entry.name);
   }
 }
 
-void CCatalogPlan::AddPackage(const std::string& input, const std::string& outputFolder) {
-  std::string name = HostPath::FileNameOf(CConvertCommand::DefaultOutput(input));
-  m_jobs.push_back({input, HostPath::Join(outputFolder, name)});
+void CCatalogPlan::Add(uint32_t folder, std::string_view name) {
+  m_packages.push_back({folder, static_cast<uint32_t>(m_names.size())});
+  m_names.append(name);
+  m_names.push_back('\0');
+}
+
+std::string CCatalogPlan::Input(size_t index) const {
+  const Package& package = m_packages[index];
+  std::string_view name(m_names.data() + package.name);
+  return package.folder == kGivenFile ? std::string(name)
+                                      : HostPath::Join(m_folders[package.folder], name);
+}
+
+std::string CCatalogPlan::Output(size_t index) const {
+  return HostPath::Join(m_outputFolder,
+                        HostPath::FileNameOf(CConvertCommand::DefaultOutput(Input(index))));
+}
+
+// A package named twice (a file and the folder that holds it) is converted once, where it
+// first came. The paths are told apart by their digests and compared only where two digests
+// are equal.
+void CCatalogPlan::DropRepeatedInputs() {
+  std::vector<bool> repeated(m_packages.size());
+  ForEachSharedDigest(
+      SortedByDigest(Count(), [this](size_t i) { return FileDigest::OfText(Input(i)); }),
+      [&](const std::vector<uint32_t>& run) {
+        for (size_t a = 1; a < run.size(); ++a)
+          for (size_t b = 0; b < a && !repeated[run[a]]; ++b)
+            repeated[run[a]] = !repeated[run[b]] && Input(run[a]) == Input(run[b]);
+      });
+  size_t kept = 0;
+  for (size_t i = 0; i < m_packages.size(); ++i)
+    if (!repeated[i]) m_packages[kept++] = m_packages[i];
+  m_packages.resize(kept);
 }
 
 bool CCatalogPlan::CheckOutputs() {
-  // The checks sort positions into the plan rather than copies of its paths, so that a catalog
-  // of many thousand packages needs little more memory than the plan itself.
-  auto sorted = [this](auto less) {
-    std::vector<size_t> order(m_jobs.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), less);
-    return order;
-  };
+  std::vector<std::string> clash;
+  ForEachSharedDigest(
+      SortedByDigest(Count(), [this](size_t i) { return LooseDigest(Output(i)); }),
+      [&](const std::vector<uint32_t>& run) {
+        for (size_t a = 0; a < run.size() && clash.empty(); ++a) {
+          std::vector<std::string> inputs;
+          for (uint32_t b : run)
+            if (EqualIgnoringCase(Output(run[a]), Output(b))) inputs.push_back(Input(b));
+          if (inputs.size() > 1) clash = std::move(inputs);
+        }
+      });
+  if (!clash.empty()) return Fail(ZelMessage::kOutputsClash, std::move(clash));
 
-  // A package named twice (a file and the folder that holds it) is converted once, where it
-  // first came.
-  std::vector<size_t> byInput =
-      sorted([this](size_t a, size_t b) { return m_jobs[a].input < m_jobs[b].input; });
-  std::vector<bool> repeated(m_jobs.size());
-  for (size_t k = 1; k < byInput.size(); ++k)
-    repeated[byInput[k]] = m_jobs[byInput[k]].input == m_jobs[byInput[k - 1]].input;
-  size_t kept = 0;
-  for (size_t i = 0; i < m_jobs.size(); ++i) {
-    if (repeated[i]) continue;
-    if (kept != i) m_jobs[kept] = std::move(m_jobs[i]);
-    ++kept;
-  }
-  m_jobs.resize(kept);
-
-  std::vector<size_t> byOutput = sorted(
-      [this](size_t a, size_t b) { return LessIgnoringCase(m_jobs[a].output, m_jobs[b].output); });
-  for (size_t k = 1; k < byOutput.size(); ++k) {
-    if (!EqualIgnoringCase(m_jobs[byOutput[k]].output, m_jobs[byOutput[k - 1]].output)) continue;
-    std::vector<std::string> inputs{m_jobs[byOutput[k - 1]].input};
-    for (; k < byOutput.size() &&
-           EqualIgnoringCase(m_jobs[byOutput[k]].output, m_jobs[byOutput[k - 1]].output);
-         ++k)
-      inputs.push_back(m_jobs[byOutput[k]].input);
-    return Fail(ZelMessage::kOutputsClash, std::move(inputs));
-  }
-
-  std::vector<size_t> byLooseInput = sorted(
-      [this](size_t a, size_t b) { return LessIgnoringCase(m_jobs[a].input, m_jobs[b].input); });
-  for (const CatalogJob& job : m_jobs) {
-    auto at = std::lower_bound(byLooseInput.begin(), byLooseInput.end(), job.output,
-                               [this](size_t i, const std::string& output) {
-                                 return LessIgnoringCase(m_jobs[i].input, output);
-                               });
-    if (at != byLooseInput.end() && EqualIgnoringCase(m_jobs[*at].input, job.output))
-      return Fail(ZelMessage::kOutputOverwritesInput, {job.input, job.output});
+  DigestOrder inputs =
+      SortedByDigest(Count(), [this](size_t i) { return LooseDigest(Input(i)); });
+  for (size_t i = 0; i < Count(); ++i) {
+    std::string output = Output(i);
+    uint64_t digest = LooseDigest(output);
+    for (auto at = std::lower_bound(inputs.begin(), inputs.end(), std::make_pair(digest, 0u));
+         at != inputs.end() && at->first == digest; ++at)
+      if (EqualIgnoringCase(Input(at->second), output))
+        return Fail(ZelMessage::kOutputOverwritesInput, {Input(i), output});
   }
   return true;
 }
@@ -126,6 +161,8 @@ bool CCatalogPlan::CheckOutputs() {
 bool CCatalogPlan::Fail(std::string_view key, std::vector<std::string> paths) {
   m_errorKey = std::string(key);
   m_errorPaths = std::move(paths);
-  m_jobs.clear();
+  m_folders.clear();
+  m_names.clear();
+  m_packages.clear();
   return false;
 }

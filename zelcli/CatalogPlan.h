@@ -1,7 +1,9 @@
 // The packages of a catalog and the output each one gets, worked out before anything runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CatalogJob {
@@ -20,18 +22,34 @@ class CCatalogPlan {
   bool Make(const std::vector<std::string>& paths, const std::string& outputFolder);
 
   // The packages in the order of the paths, those of a folder sorted by name; each only once.
-  const std::vector<CatalogJob>& Jobs() const { return m_jobs; }
+  // The plan keeps each package as its name in its folder, so that it takes little more
+  // memory than the names themselves; a job's paths are made when it is asked for.
+  size_t Count() const { return m_packages.size(); }
+  CatalogJob Job(size_t index) const;
   // The message key of the failure and the paths it is about.
   const std::string& ErrorKey() const { return m_errorKey; }
   const std::vector<std::string>& ErrorPaths() const { return m_errorPaths; }
 
  private:
+  // A package: its name in one of the folders, or its whole path when it was given itself.
+  struct Package {
+    uint32_t folder;  // kGivenFile, or the index into m_folders
+    uint32_t name;    // where its name (or path) begins in m_names; each ends with a '\0'
+  };
+  static constexpr uint32_t kGivenFile = UINT32_MAX;
+
   bool Fail(std::string_view key, std::vector<std::string> paths);
-  void AddFolder(const std::string& folder, const std::string& outputFolder);
-  void AddPackage(const std::string& input, const std::string& outputFolder);
+  void AddFolder(const std::string& folder);
+  void Add(uint32_t folder, std::string_view name);
+  std::string Input(size_t index) const;
+  std::string Output(size_t index) const;
+  void DropRepeatedInputs();
   bool CheckOutputs();
 
-  std::vector<CatalogJob> m_jobs;
+  std::string m_outputFolder;
+  std::vector<std::string> m_folders;
+  std::string m_names;
+  std::vector<Package> m_packages;
   std::string m_errorKey;
   std::vector<std::string> m_errorPaths;
 };

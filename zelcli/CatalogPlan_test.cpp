@@ -11,8 +11,8 @@ namespace {
 
 std::vector<std::string> Inputs(const CCatalogPlan& plan, const CTempFolder& folder) {
   std::vector<std::string> inputs;
-  for (const CatalogJob& job : plan.Jobs())
-    inputs.push_back(job.input.substr(folder.Path().size() + 1));
+  for (size_t i = 0; i < plan.Count(); ++i)
+    inputs.push_back(plan.Job(i).input.substr(folder.Path().size() + 1));
   return inputs;
 }
 
@@ -32,8 +32,8 @@ TEST(CatalogPlan, FoldersAreSearchedForPackagesInNameOrder) {
   EXPECT_EQ(Inputs(plan, folder),
             (std::vector<std::string>{"single.zip", "in/a.ZIP", "in/b.zip", "in/sub/c.zip",
                                       "in/sub/deeper/d.zip"}));
-  EXPECT_EQ(plan.Jobs()[1].output, folder / "in/out/a-qtheme.zip");
-  EXPECT_EQ(plan.Jobs()[3].output, folder / "in/out/c-qtheme.zip");
+  EXPECT_EQ(plan.Job(1).output, folder / "in/out/a-qtheme.zip");
+  EXPECT_EQ(plan.Job(3).output, folder / "in/out/c-qtheme.zip");
 }
 
 TEST(CatalogPlan, RelativePathsBecomeAbsolute) {
@@ -46,8 +46,8 @@ TEST(CatalogPlan, RelativePathsBecomeAbsolute) {
   EXPECT_EQ(::chdir(current), 0);
   std::free(current);
   ASSERT_TRUE(made);
-  EXPECT_EQ(plan.Jobs()[0].input, folder / "in/a.zip");
-  EXPECT_EQ(plan.Jobs()[0].output, folder / "out/a-qtheme.zip");
+  EXPECT_EQ(plan.Job(0).input, folder / "in/a.zip");
+  EXPECT_EQ(plan.Job(0).output, folder / "out/a-qtheme.zip");
 }
 
 TEST(CatalogPlan, RefusedBeforeAnyWork) {
@@ -90,6 +90,21 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
     for (const std::string& path : plan.ErrorPaths())
       about.push_back(path.substr(folder.Path().size() + 1));
     EXPECT_EQ(about, c.about) << c.label;
-    EXPECT_TRUE(plan.Jobs().empty()) << c.label;
+    EXPECT_EQ(plan.Count(), 0u) << c.label;
   }
+}
+
+// Many packages are told apart by digests of their paths; a clash among them is still found
+// with its exact paths, and a package named twice is still converted once.
+TEST(CatalogPlan, AClashAmongManyPackagesIsFound) {
+  CTempFolder folder;
+  for (int i = 0; i < 3000; ++i) folder.WriteFile("in/p" + std::to_string(i) + ".zip", "");
+  folder.WriteFile("more/P2999.ZIP", "");
+  CCatalogPlan plan;
+  ASSERT_TRUE(plan.Make({folder / "in", folder / "in/p17.zip"}, folder / "out"));
+  EXPECT_EQ(plan.Count(), 3000u);
+  EXPECT_FALSE(plan.Make({folder / "in", folder / "more"}, folder / "out"));
+  EXPECT_EQ(plan.ErrorKey(), ZelMessage::kOutputsClash);
+  EXPECT_EQ(plan.ErrorPaths(),
+            (std::vector<std::string>{folder / "in/p2999.zip", folder / "more/P2999.ZIP"}));
 }

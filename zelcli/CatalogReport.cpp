@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/FileSystem.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -54,17 +56,19 @@ std::optional<CatalogEntry> ParseCatalogEntry(std::string_view text) {
   return entry;
 }
 
-bool CCatalogReport::Start(const std::string& path, const std::vector<std::string>& keptLines) {
+bool CCatalogReport::Start(const std::string& path) {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_file = CFile::CreateForWrite(path);
-  if (!m_file.IsOpen()) return false;
-  for (const std::string& line : keptLines)
-    if (!m_file.Write(line)) return false;
-  return true;
+  m_path = path;
+  m_file = CFile::CreateForWrite(path + ".new");
+  return m_file.IsOpen();
 }
 
-bool CCatalogReport::Add(const CatalogEntry& entry) {
-  std::string line = CatalogEntryLine(entry);
+bool CCatalogReport::Publish() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_file.IsOpen() && FileSystem::ReplaceFile(m_path + ".new", m_path);
+}
+
+bool CCatalogReport::AddLine(const std::string& line) {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_file.IsOpen() && m_file.Write(line);
 }

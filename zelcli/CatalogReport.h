@@ -36,14 +36,19 @@ class CCatalogReport {
  public:
   static constexpr std::string_view kFileName = "zel-report.jsonl";
 
-  // Starts the report file anew with the lines kept from an earlier run; false when it cannot
-  // be written.
-  bool Start(const std::string& path, const std::vector<std::string>& keptLines);
-  // Writes the entry's line through to the file at once, so that a stop loses no finished
-  // package. Safe to call from several threads.
-  bool Add(const CatalogEntry& entry);
+  // Starts a new report, at first beside the path (the path with ".new" added), so that the
+  // report at the path stays whole until Publish; false when it cannot be written.
+  bool Start(const std::string& path);
+  // Puts the new report in the place of the one at the path, in one step. Lines written
+  // before and after go to the same file.
+  bool Publish();
+  // Writes a line kept from an earlier report, or the entry's line, through to the file at
+  // once: a stop of zel loses no finished package. Safe to call from several threads.
+  bool AddLine(const std::string& line);
+  bool Add(const CatalogEntry& entry) { return AddLine(CatalogEntryLine(entry)); }
 
  private:
   std::mutex m_lock;
+  std::string m_path;
   CFile m_file;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -79,7 +80,11 @@ TEST(CatalogReport, FileHoldsKeptLinesThenEachAddedLine) {
   std::string path = folder / "zel-report.jsonl";
   folder.WriteFile("zel-report.jsonl", "an earlier report\n");
   CCatalogReport report;
-  ASSERT_TRUE(report.Start(path, {"kept line\n"}));
+  ASSERT_TRUE(report.Start(path));
+  ASSERT_TRUE(report.AddLine("kept line\n"));
+  EXPECT_EQ(ReadFileBytes(path), "an earlier report\n") << "the earlier report stays until published";
+  ASSERT_TRUE(report.Publish());
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
   std::vector<std::thread> writers;
   for (int i = 0; i < 8; ++i)
     writers.emplace_back([&report] {

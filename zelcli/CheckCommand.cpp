@@ -7,8 +7,20 @@
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
 
+namespace {
+
+CPackageCheck CheckerOf(const CommandContext& context) {
+  return CPackageCheck(context.tree.ConvTagFolder(), TempParentFolder());
+}
+
+}  // namespace
+
 PackageCheckResult CheckPackage(const CommandContext& context, const std::string& package) {
-  return CPackageCheck(context.tree.ConvTagFolder(), TempParentFolder()).Check(package);
+  return CheckerOf(context).Check(package);
+}
+
+PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std::string& folder) {
+  return CheckerOf(context).CheckUnpacked(folder);
 }
 
 void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings) {

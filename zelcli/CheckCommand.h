@@ -21,6 +21,8 @@ class CCheckCommand : public CCommand {
 
 // Checks the package with the tag files of the tree.
 PackageCheckResult CheckPackage(const CommandContext& context, const std::string& package);
+// Checks a package that the converter unpacked into the folder.
+PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std::string& folder);
 // One line a finding: "zel: warning: SUBJECT: TEXT [name]".
 void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings);
 nlohmann::ordered_json FindingsJson(const PackageCheckResult& result);

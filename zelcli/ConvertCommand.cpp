@@ -68,7 +68,7 @@ int CConvertCommand::Run(const CommandContext& context) {
     if (!m_json) PrintFindings(stderr, check, !m_quiet);
     CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
-    result = runner.Run({input, output, [&spinner] { spinner.Turn(); }});
+    result = runner.Run({input, output, [&spinner] { spinner.Turn(); }, {}});
   }
 
   // A converted package is drawn when asked; a picture that cannot be made fails the command.

@@ -1,9 +1,11 @@
-// SHA-256 of a file through nettle, read in blocks so that memory stays small for any size.
+// SHA-256 of a file through nettle, read in blocks so that memory stays small for any size; the
+// standard library's hash of a text.
 #include "FileDigest.h"
 
 #include <nettle/sha2.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/File.h"
@@ -33,5 +35,7 @@ std::optional<std::string> Sha256OfFile(const std::string& path) {
   }
   return hex;
 }
+
+uint64_t OfText(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 }  // namespace FileDigest

@@ -302,6 +302,14 @@ std::optional<std::string> TagFileOf(const std::string& folder, const std::strin
   return path;
 }
 
+// The result, marked as that of a package that cannot be read as the converter reads it.
+PackageCheckResult Unreadable(int64_t id, MessageKey key, PackageCheckResult& result) {
+  result.readable = false;
+  result.id = id;
+  result.key = std::string(MessageKeyText(key));
+  return result;
+}
+
 }  // namespace
 
 size_t PackageCheckResult::Count(Severity severity) const {
@@ -311,28 +319,25 @@ size_t PackageCheckResult::Count(Severity severity) const {
 
 PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   PackageCheckResult result;
-  auto fail = [&result](int64_t id, MessageKey key) {
-    result.readable = false;
-    result.id = id;
-    result.key = std::string(MessageKeyText(key));
-    return result;
-  };
   if (package.empty() || !FileSystem::Exists(package))
-    return fail(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist);
+    return Unreadable(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist, result);
   std::optional<std::string> unpacked =
       FileSystem::CreateUniquePrivateFolder(m_tempParent, "zel-check-");
-  if (!unpacked) return fail(ErrorNTempNotCreated, MessageKey::NTempNotCreated);
+  if (!unpacked) return Unreadable(ErrorNTempNotCreated, MessageKey::NTempNotCreated, result);
   CRemovedOnExit removed{*unpacked};
   if (!CArchiveExtractor(package).ExtractAll(*unpacked))
-    return fail(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped);
+    return Unreadable(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped, result);
+  return CheckUnpacked(*unpacked);
+}
 
+PackageCheckResult CPackageCheck::CheckUnpacked(const std::string& folder) const {
+  PackageCheckResult result;
   // The description reader sets up and releases libxml2's global state, so checks of several
-  // packages at once take turns from here to the end of the second reading; the unpacking
-  // before it runs side by side.
+  // packages at once take turns from here to the end of the second reading.
   static std::mutex readerTurn;
   std::unique_lock<std::mutex> reading(readerTurn);
   CInputTheme theme;
-  theme.SetFolder(*unpacked);
+  theme.SetFolder(folder);
   if (!theme.Read()) {
     result.id = theme.m_error.id;
     result.key = theme.m_error.text;
@@ -342,14 +347,14 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   std::vector<SpcElement> elements;
   {
     CInputTheme scratch;
-    scratch.SetFolder(*unpacked);
+    scratch.SetFolder(folder);
     CSpcElementRecorder recorder;
-    recorder.Parse(HostPath::Join(*unpacked, kDescriptionFile), scratch);
+    recorder.Parse(HostPath::Join(folder, kDescriptionFile), scratch);
     elements = recorder.Elements();
   }
   reading.unlock();
   std::vector<std::string> files;
-  ListFiles(*unpacked, "", files);
+  ListFiles(folder, "", files);
 
   result.readable = true;
   result.model = theme.GetModel();
@@ -357,7 +362,7 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   if (std::optional<std::string> tagFile = TagFileOf(m_convTagFolder, theme.GetModel())) {
     tags.emplace();
     if (!tags->ReadFile(*tagFile))
-      return fail(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed);
+      return Unreadable(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed, result);
   }
   result.findings = CCheckRun(theme, elements, tags ? &*tags : nullptr, files).Run();
   if (!tags)

@@ -29,6 +29,9 @@ class CPackageCheck {
 
   // Safe to call from several threads; the checks then run one after the other.
   PackageCheckResult Check(const std::string& package) const;
+  // The same check of a package that was unpacked into the folder already, as the converter
+  // unpacks it; the folder is only read.
+  PackageCheckResult CheckUnpacked(const std::string& folder) const;
 
  private:
   std::string m_convTagFolder;

@@ -7,13 +7,11 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
-#include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
+#include "theme/WorkTree.h"
 
 namespace {
 
-// ZEL keeps the compiler's output here, below the temporary folder it is given.
-constexpr std::string_view kCompilerLogName = "ZEL_log.txt";
 constexpr int64_t kCompilerFailedId = 7;
 constexpr int64_t kCompilerNotRunId = 16;
 
@@ -88,14 +86,18 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     if (line.kind == LineKind::End) end = &line;
   }
   if (!end) return finish(ZelMessage::kConverterEndedEarly);
+  // ZEL builds its work tree below the temporary folder it is given and leaves it there.
+  CWorkTree workTree(removed.Path());
   if (end->code == 0 && result.exitCode == 0) {
     result.converted = true;
-    return finish(end->text);
+    ZelRunResult converted = finish(end->text);
+    if (request.onConverted) request.onConverted(workTree.NTheme());
+    return converted;
   }
   if (!error) return finish(end->text);
   result.id = error->code;
   if (error->code == kCompilerFailedId || error->code == kCompilerNotRunId)
-    result.compilerLog = ReadText(HostPath::Join(removed.Path(), kCompilerLogName));
+    result.compilerLog = ReadText(workTree.CompilerLog());
   return finish(error->text);
 }
 

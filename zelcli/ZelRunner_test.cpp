@@ -47,7 +47,7 @@ TEST_F(ZelRunnerTest, ASuccessReadsTheEndLineAndRunsInTheTreeWithAPrivateTemp) {
                           "printf '_END:0:ZEL_MSG_Conversion_succesful\\n\\r'\n");
   int beats = 0;
   ZelRunResult result =
-      CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", [&beats] { ++beats; }});
+      CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", [&beats] { ++beats; }, {}});
   EXPECT_TRUE(result.converted);
   EXPECT_EQ(result.id, std::nullopt);
   EXPECT_EQ(result.key, "ZEL_MSG_Conversion_succesful");
@@ -62,12 +62,32 @@ TEST_F(ZelRunnerTest, ASuccessReadsTheEndLineAndRunsInTheTreeWithAPrivateTemp) {
   EXPECT_TRUE(fs::is_empty(m_temp / "tmp")) << "the private folder is removed";
 }
 
+TEST_F(ZelRunnerTest, TheUnpackedPackageIsHandedOnOnlyAfterAConversionAndBeforeItIsRemoved) {
+  for (bool converts : {true, false}) {
+    CZelTree tree = StandIn(
+        m_temp, std::string("mkdir -p \"$TEMP/ZEL-Temp/NTheme\"\n"
+                            "echo spc > \"$TEMP/ZEL-Temp/NTheme/config.spc\"\n") +
+                    (converts ? "printf '_END:0:ZEL_MSG_Conversion_succesful\\n\\r'\n"
+                              : "printf 'ERRO:17:ZEL_MSG_Spc_file_not_found\\n\\r'\n"
+                                "printf '_END:24:ZEL_MSG_Conversion_failed\\n\\r'\nexit 1\n"));
+    std::vector<std::string> seen;
+    ZelRunResult result =
+        CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}, [&](const std::string& folder) {
+                                         seen.push_back(ReadFileBytes(folder + "/config.spc"));
+                                         EXPECT_EQ(folder.rfind(m_temp / "tmp/zel-", 0), 0u);
+                                       }});
+    EXPECT_EQ(result.converted, converts);
+    EXPECT_EQ(seen, converts ? std::vector<std::string>{"spc\n"} : std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(m_temp / "tmp"));
+  }
+}
+
 TEST_F(ZelRunnerTest, AFailureGivesTheIdAndKeyOfTheErrorLine) {
   CZelTree tree =
       StandIn(m_temp,
               "printf 'INFO:0:ZEL_MSG_Started\\n\\rERRO:17:ZEL_MSG_Spc_file_not_found\\n\\r'\n"
               "printf '_END:24:ZEL_MSG_Conversion_failed\\n\\r'\nexit 1\n");
-  ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}});
+  ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}, {}});
   EXPECT_FALSE(result.converted);
   EXPECT_EQ(result.id, 17);
   EXPECT_EQ(result.key, "ZEL_MSG_Spc_file_not_found");
@@ -79,7 +99,7 @@ TEST_F(ZelRunnerTest, AConverterThatDiesWithoutItsEndLineIsReported) {
   for (const char* script : {"printf 'INFO:0:ZEL_MSG_Started\\n\\r'\nkill -9 $$\n",
                              "printf '_END:0:ZEL_MSG_Conversion_succ'\n", "exit 0\n"}) {
     CZelTree tree = StandIn(m_temp, script);
-    ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}});
+    ZelRunResult result = CZelRunner(tree, Texts()).Run({"/in.zip", "/out.zip", {}, {}});
     EXPECT_FALSE(result.converted) << script;
     EXPECT_EQ(result.key, ZelMessage::kConverterEndedEarly) << script;
     EXPECT_EQ(result.text, "ended early") << script;
@@ -93,7 +113,7 @@ TEST_F(ZelRunnerTest, CancelEndsARunningConversionAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     runner.Cancel();
   });
-  ZelRunResult result = runner.Run({"/in.zip", "/out.zip", {}});
+  ZelRunResult result = runner.Run({"/in.zip", "/out.zip", {}, {}});
   canceller.join();
   EXPECT_FALSE(result.converted);
   EXPECT_EQ(result.key, ZelMessage::kCancelled);
@@ -102,7 +122,7 @@ TEST_F(ZelRunnerTest, CancelEndsARunningConversionAtOnce) {
 }
 
 TEST_F(ZelRunnerTest, AMissingConverterIsSaidWithoutStartingAnything) {
-  ZelRunResult result = CZelRunner(CZelTree(m_temp / "nothing"), Texts()).Run({"/a", "/b", {}});
+  ZelRunResult result = CZelRunner(CZelTree(m_temp / "nothing"), Texts()).Run({"/a", "/b", {}, {}});
   EXPECT_FALSE(result.converted);
   EXPECT_EQ(result.key, ZelMessage::kConverterNotFound);
 }
