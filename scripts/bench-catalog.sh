@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures zel on catalogs: 200 generated typical packages converted with zel convert --jobs 1,
 # with --jobs = cores, and with as many plain ZEL runs at once sharing one temporary folder
-# (packages per second for each); and the peak memory of zel itself on catalogs of 100, 1,000
+# (packages per second and CPU time per package for each, with the load average of the machine);
+# and the peak memory of zel itself on catalogs of 100, 1,000
 # and 10,000 packages without content. scripts/bench.sh runs it after its own measurements.
 #
 # Usage: scripts/bench-catalog.sh [BUILD]   (BUILD: a Release build folder, default build-release)
@@ -19,6 +20,7 @@ cores=$(nproc)
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
 rate() { awk -v n="$1" -v us="$2" 'BEGIN { printf "%.1f", n / (us / 1e6) }'; }
+per_package() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 200 / 1e3 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
 # The catalogs depend only on their generators, so generators that did not change are not rerun.
@@ -35,16 +37,15 @@ make_catalog() {  # KIND COUNT: the folder of that catalog
   echo "$folder"
 }
 
-# Wall time of zel convert on a catalog, in microseconds; every package must convert.
+# Wall time and CPU time (user + system, of zel and every program it started) of zel convert
+# on a catalog, in microseconds; every package must convert.
 run_catalog() {
-  local catalog=$1 jobs=$2 out=$catalog_scratch/out start end
+  local catalog=$1 jobs=$2 out=$catalog_scratch/out times=$catalog_scratch/times
   rm -rf "$out"
-  start=$(now)
-  TMPDIR=$catalog_scratch/temp "$build/bin/zel" convert "$catalog" --output-dir "$out" \
-    --jobs "$jobs" >"$catalog_scratch/zel.log" || {
+  TMPDIR=$catalog_scratch/temp /usr/bin/time -f '%e %U %S' -o "$times" "$build/bin/zel" convert \
+    "$catalog" --output-dir "$out" --jobs "$jobs" >"$catalog_scratch/zel.log" || {
     echo "zel convert failed:" >&2; cat "$catalog_scratch/zel.log" >&2; exit 1; }
-  end=$(now)
-  echo $((end - start))
+  awk '{ printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6 }' "$times"
 }
 
 # Wall time of plain ZEL runs, as many at once as there are cores, all in one temporary folder.
@@ -88,10 +89,19 @@ catalog_bench() {
   typical=$(make_catalog typical 200)
   echo "Converting 200 packages: zel --jobs 1, zel --jobs $cores, $cores plain ZEL runs sharing a temporary folder ..."
   run_catalog "$typical" "$cores" >/dev/null  # warms the page cache
-  local one all shared
-  one=$(run_catalog "$typical" 1)
-  all=$(run_catalog "$typical" "$cores")
+  # Two rounds, one and all jobs in turn, so that a change in the load of a shared machine
+  # falls on both alike; the times of the rounds are added up.
+  local one=0 all=0 one_cpu=0 all_cpu=0 wall cpu shared load_before load_after
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  for round in 1 2; do
+    read -r wall cpu < <(run_catalog "$typical" 1)
+    one=$((one + wall)) one_cpu=$((one_cpu + cpu))
+    read -r wall cpu < <(run_catalog "$typical" "$cores")
+    all=$((all + wall)) all_cpu=$((all_cpu + cpu))
+  done
+  one=$((one / 2)) all=$((all / 2)) one_cpu=$((one_cpu / 2)) all_cpu=$((all_cpu / 2))
   shared=$(run_shared "$typical")
+  load_after=$(cut -d' ' -f1-3 /proc/loadavg)
   declare -A peaks
   for count in 100 1000 10000; do
     echo "Peak memory of zel on $count packages without content ..."
@@ -99,15 +109,20 @@ catalog_bench() {
   done
 
   echo
-  echo "Catalog of 200 typical packages on $cores cores"
-  local row='%-36s %10s %14s\n'
-  printf "$row" run seconds packages/s
-  printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate 200 "$one")"
-  printf "$row" "zel convert --jobs $cores" "$(seconds "$all")" "$(rate 200 "$all")"
-  printf "$row" "$cores ZEL runs, one temporary folder" "$(seconds "$shared")" "$(rate 200 "$shared")"
-  awk -v one="$one" -v all="$all" -v cores="$cores" 'BEGIN {
+  echo "Catalog of 200 typical packages on $cores cores (load average $load_before before," \
+    "$load_after after)"
+  local row='%-36s %10s %12s %16s\n'
+  printf "$row" run seconds packages/s "CPU ms/package"
+  printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate 200 "$one")" \
+    "$(per_package "$one_cpu")"
+  printf "$row" "zel convert --jobs $cores" "$(seconds "$all")" "$(rate 200 "$all")" \
+    "$(per_package "$all_cpu")"
+  printf "$row" "$cores ZEL runs, one temporary folder" "$(seconds "$shared")" "$(rate 200 "$shared")" ""
+  awk -v one="$one" -v all="$all" -v cores="$cores" -v c1="$one_cpu" -v cn="$all_cpu" 'BEGIN {
     printf "--jobs %d is %.1f times --jobs 1: %.2f of cores times (target: at least 0.80)\n",
-      cores, one / all, one / all / cores }'
+      cores, one / all, one / all / cores
+    printf "CPU time per package with --jobs %d is %.2f times that with --jobs 1 (the cost of" \
+      " running side by side, whatever the load)\n", cores, cn / c1 }'
   echo
   echo "Peak resident memory of zel itself (target: flat in the number of packages)"
   printf '%-10s %12s\n' packages zel

@@ -1,11 +1,13 @@
 // A started program read through a pipe, on POSIX systems.
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/PipedProcess.h"
@@ -33,24 +35,64 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(const char* program, char* const* argv, char* const* envp,
-                             const char* workFolder, int outputFd, pid_t parent, int reportFd) {
+// What the child needs between its start and exec, on the caller's side of the shared memory.
+struct ChildStart {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const char* workFolder;
+  int outputFd;
+  pid_t parent;
+  int reportFd;
+  sigset_t mask;  // the caller's signal mask, which the program starts with
+};
+
+// Runs in the child between its start and exec. The child shares the caller's memory until
+// then, as with vfork (so that starting a program costs no copy of a large process and no
+// write faults in its other threads after), so it makes only async-signal-safe calls and
+// writes nothing but its own stack. It starts with every signal blocked; caught signals get
+// their default action before any may arrive, so that no handler of the caller runs here.
+int StartChild(void* data) {
+  const ChildStart& start = *static_cast<const ChildStart*>(data);
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action {};
+    if (::sigaction(number, nullptr, &action) != 0 || action.sa_handler == SIG_DFL ||
+        action.sa_handler == SIG_IGN)
+      continue;
+    action.sa_handler = SIG_DFL;
+    action.sa_flags = 0;
+    ::sigaction(number, &action, nullptr);
+  }
   int error = 0;
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) error = ECHILD;
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start.parent) error = ECHILD;
+  if (error == 0 && ::sigprocmask(SIG_SETMASK, &start.mask, nullptr) != 0) error = errno;
   int nothing = error == 0 ? ::open("/dev/null", O_RDWR) : -1;
   if (error == 0 && nothing < 0) error = errno;
-  if (error == 0 && (::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(outputFd, STDOUT_FILENO) < 0 ||
+  if (error == 0 && (::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(start.outputFd, STDOUT_FILENO) < 0 ||
                      ::dup2(nothing, STDERR_FILENO) < 0))
     error = errno;
-  if (error == 0 && workFolder != nullptr && ::chdir(workFolder) != 0) error = errno;
+  if (error == 0 && start.workFolder != nullptr && ::chdir(start.workFolder) != 0) error = errno;
   if (error == 0) {
-    ::execve(program, argv, envp);
+    ::execve(start.program, start.argv, start.envp);
     error = errno;
   }
-  ssize_t ignored = ::write(reportFd, &error, sizeof error);
+  ssize_t ignored = ::write(start.reportFd, &error, sizeof error);
   (void)ignored;
   ::_exit(127);
+}
+
+// Starts the child on a stack of its own and waits until it has called exec or ended; the
+// child's id, or -1.
+pid_t StartSharingMemory(ChildStart& start) {
+  constexpr size_t kStackSize = 64 * 1024;  // below the size that malloc maps on its own
+  std::vector<std::max_align_t> stack(kStackSize / sizeof(std::max_align_t));
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &start.mask);
+  pid_t child = ::clone(StartChild, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+                        &start);
+  ::pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
+  return child;
 }
 
 void CloseBoth(int ends[2]) {
@@ -85,12 +127,10 @@ bool CPipedProcess::Start(const std::string& program, const std::vector<std::str
     CloseBoth(output);
     return false;
   }
-  pid_t parent = ::getpid();
-  pid_t child = ::fork();
-  if (child == 0) {
-    StartChild(program.c_str(), argv.data(), envp.data(),
-               workFolder.empty() ? nullptr : workFolder.c_str(), output[1], parent, report[1]);
-  }
+  ChildStart start{program.c_str(), argv.data(), envp.data(),
+                   workFolder.empty() ? nullptr : workFolder.c_str(), output[1], ::getpid(),
+                   report[1], {}};
+  pid_t child = StartSharingMemory(start);
   ::close(output[1]);
   ::close(report[1]);
   if (child < 0) {
