@@ -1,5 +1,4 @@
-// Tests of unpacking zip archives: layout, entry facts, hostile names, links, corrupt data,
-// writers.
+// Tests of unpacking zip archives: layout, entry facts, hostile names, corrupt data.
 #include "input/ArchiveExtractor.h"
 
 #include <gtest/gtest.h>
@@ -8,40 +7,15 @@
 #include <functional>
 #include <set>
 
+#include "input/ArchiveExtractor_test.h"
 #include "platform/FileSystem.h"
 #include "testing/ContentSamples.h"
-#include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class ArchiveExtractorTest : public ::testing::Test {
- protected:
-  std::string Package() const { return m_temp / "package.zip"; }
-  std::string Target() const { return m_temp / "work/NTheme"; }
-  std::string Extracted(const std::string& name) const { return Target() + "/" + name; }
-
-  bool Unpack(const std::vector<ZipFixtureEntry>& entries) {
-    EXPECT_TRUE(WriteZipFixture(Package(), entries));
-    return CArchiveExtractor(Package()).ExtractAll(Target());
-  }
-
-  // Every path below the temporary folder, relative to it.
-  std::set<std::string> AllPaths() const {
-    std::set<std::string> paths;
-    for (const auto& item : fs::recursive_directory_iterator(m_temp.Path())) {
-      paths.insert(fs::relative(item.path(), m_temp.Path()).string());
-    }
-    return paths;
-  }
-
-  CTempFolder m_temp;
-};
-
-std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
 // A name of the given length made of short folder names, so that no component is too long.
 std::string LongName(size_t length) {
@@ -199,35 +173,6 @@ TEST_F(ArchiveExtractorTest, SymbolicLinkEntryBecomesAPlainFile) {
   EXPECT_EQ(ReadFileBytes(Extracted("dir/link2")), "../../outside");
 }
 
-TEST_F(ArchiveExtractorTest, NeverWritesThroughAnExistingLink) {
-  fs::create_directories(Target());
-  fs::create_directories(m_temp / "outside/existing");
-  m_temp.WriteFile("outside/victim.txt", "untouched");
-  fs::create_directory_symlink(m_temp / "outside", Extracted("folderlink"));
-  fs::create_symlink(m_temp / "outside/victim.txt", Extracted("filelink"));
-
-  struct Case {
-    const char* name;
-    ZipFixtureEntry entry;
-  } cases[] = {
-      {"file below a folder link", {"folderlink/new.txt", "planted"}},
-      {"file in a folder below a folder link", {"folderlink/sub/new.txt", "planted"}},
-      {"folder below a folder link", {"folderlink/sub/", "", true}},
-      {"file in a real folder below a folder link", {"folderlink/existing/new.txt", "planted"}},
-      {"folder in a real folder below a folder link", {"folderlink/existing/sub/", "", true}},
-      {"file over a file link", {"filelink", "planted"}},
-      {"folder entry on a folder link", {"folderlink/", "", true}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(Unpack({c.entry}));
-    EXPECT_EQ(ReadFileBytes(m_temp / "outside/victim.txt"), "untouched");
-    EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/new.txt"));
-    EXPECT_FALSE(FileSystem::Exists(m_temp / "outside/sub"));
-    EXPECT_TRUE(fs::is_empty(m_temp / "outside/existing"));
-  }
-}
-
 TEST_F(ArchiveExtractorTest, FailsWhenAFolderOfAnEntryIsAFile) {
   EXPECT_FALSE(Unpack({{"images", "a file"}, {"images/wall.png", "png"}}));
   EXPECT_EQ(ReadFileBytes(Extracted("images")), "a file");
@@ -379,95 +324,6 @@ TEST_F(ArchiveExtractorTest, FailsWhenTheDirectoryBreaksOffBeforeItsLastEntry) {
   m_temp.WriteFile("package.zip", bytes);
 
   EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
-}
-
-TEST_F(ArchiveExtractorTest, UnpacksWhatInfoZipWrites) {
-  std::vector<ZipFixtureEntry> entries = {
-      {"config.spc", "<spc/>"}, {"images/wall.png", Repeat('w', 10000)}, {"empty/", "", true}};
-  for (const char* options : {"", "-fz", "-0", "-0 -fz"}) {
-    SCOPED_TRACE(options);
-    fs::remove_all(Target());
-    fs::remove(Package());
-    ASSERT_TRUE(WriteZipWithInfoZip(Package(), entries, options));
-    CArchiveExtractor extractor(Package());
-    EXPECT_TRUE(extractor.ExtractAll(Target()));
-    EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
-    EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('w', 10000));
-    EXPECT_TRUE(FileSystem::IsFolder(Extracted("empty")));
-  }
-}
-
-TEST_F(ArchiveExtractorTest, Zip64EntriesReportTheirRealSizes) {
-  ASSERT_TRUE(WriteZipWithInfoZip(Package(), {{"data.txt", Repeat('z', 3000)}}, "-fz"));
-  CArchiveExtractor extractor(Package());
-  ArchiveEntryInfo info;
-  ASSERT_TRUE(extractor.ReadEntryInfo(info));
-  EXPECT_EQ(info.name, "data.txt");
-  EXPECT_EQ(info.uncompressedSize, 3000u);
-}
-
-TEST_F(ArchiveExtractorTest, Zip64EntriesAreCheckedAgainstTheirCrc) {
-  std::string text = Repeat('q', 64) + "the tail that gets corrupted";
-  ASSERT_TRUE(WriteZipWithInfoZip(Package(), {{"data.txt", text}}, "-0 -fz"));
-  std::string bytes = ReadFileBytes(Package());
-  size_t tail = bytes.find("tail");
-  ASSERT_NE(tail, std::string::npos);
-  bytes[tail] = 'T';
-  m_temp.WriteFile("package.zip", bytes);
-
-  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
-}
-
-TEST_F(ArchiveExtractorTest, UnpacksWhatPythonWrites) {
-  std::vector<ZipFixtureEntry> entries = {{"config.spc", "<spc/>", false, 0, 8},
-                                          {"stored.bin", "stored bytes", false, 0, 0},
-                                          {"images/wall.png", Repeat('p', 20000), false, 0, 8}};
-  struct Case {
-    const char* name;
-    Zip64Marking marking;
-  } cases[] = {{"zipfile", Zip64Marking::None},
-               {"zipfile with force_zip64", Zip64Marking::LocalHeaders},
-               {"every size and offset in zip64 fields", Zip64Marking::AllFields}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(Target());
-    ASSERT_TRUE(WriteZipWithPython(Package(), entries, c.marking));
-    CArchiveExtractor extractor(Package());
-    EXPECT_TRUE(extractor.ExtractAll(Target()));
-    EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
-    EXPECT_EQ(ReadFileBytes(Extracted("stored.bin")), "stored bytes");
-    EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('p', 20000));
-  }
-}
-
-TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
-  ASSERT_TRUE(WriteZipWithPython(
-      Package(), {{"a.txt", "first entry", false, 0, 0}, {"b.txt", "second entry", false, 0, 0}},
-      Zip64Marking::AllFields));
-  std::string bytes = ReadFileBytes(Package());
-  size_t second = bytes.find("second entry");
-  ASSERT_NE(second, std::string::npos);
-  bytes[second] = 'S';
-  m_temp.WriteFile("package.zip", bytes);
-
-  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
-  EXPECT_EQ(ReadFileBytes(Extracted("a.txt")), "first entry");
-}
-
-TEST_F(ArchiveExtractorTest, UnpacksWhatBsdtarWrites) {
-  fs::create_directories(m_temp / "src/images");
-  m_temp.WriteFile("src/config.spc", "<spc/>");
-  m_temp.WriteFile("src/images/wall.png", Repeat('b', 5000));
-  ProcessResult bsdtar =
-      RunProcess({"bsdtar",
-                  {"-a", "-cf", Package(), "--options", "zip:zip64", "config.spc", "images"},
-                  m_temp / "src",
-                  {}});
-  ASSERT_TRUE(bsdtar.exited && bsdtar.exitCode == 0) << bsdtar.err;
-
-  EXPECT_TRUE(CArchiveExtractor(Package()).ExtractAll(Target()));
-  EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
-  EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('b', 5000));
 }
 
 TEST_F(ArchiveExtractorTest, UnpacksManyEntries) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "input/ArchiveExtractor.h"
+#include "platform/HostPath.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(InputThemeTest, ReadsTextsResourcesSettingsAndColours) {
   EXPECT_EQ(m_theme.GetModel(), "N70");
   ASSERT_EQ(m_theme.m_resourceCount, 2);
   EXPECT_EQ(m_theme.GetResource(0)->GetKey(), "Idle_Wallpaper");
-  EXPECT_EQ(m_theme.GetResource(0)->GetPath(), m_temp / "theme/img/wall.jpg");
+  EXPECT_EQ(m_theme.GetResource(0)->GetPath(), HostPath::Join(m_temp / "theme", "img/wall.jpg"));
   EXPECT_EQ(m_theme.GetResource(0)->GetRelativePath(), "img/wall.jpg");
   EXPECT_EQ(m_theme.GetSetting("theme_type"), "standard");
   EXPECT_EQ(m_theme.GetSkinScheme().GetName(), "Autumn scheme");
@@ -231,7 +232,7 @@ TEST_F(InputThemeTest, KeyedResourcesLieInTheFolder) {
   m_theme.AddKeyedResource("wall.jpg", "Idle_Wallpaper");
 
   ASSERT_EQ(m_theme.m_resourceCount, 2);
-  EXPECT_EQ(m_theme.GetResource(0)->GetPath(), "/work/NTheme/tones/ring.mid");
+  EXPECT_EQ(m_theme.GetResource(0)->GetPath(), HostPath::Join("/work/NTheme", "tones/ring.mid"));
   EXPECT_EQ(m_theme.GetResource(0)->GetRelativePath(), "tones/ring.mid");
   EXPECT_EQ(m_theme.GetResource(0)->GetFileName(), "ring.mid");
   EXPECT_EQ(m_theme.GetResource(0)->GetKey(), "standard_ringtone");
@@ -268,24 +269,15 @@ TEST_F(InputThemeTest, ReadsPackagesFromEveryWriter) {
       {"images/idle.jpg", std::string(3000, 'j')},
       {"scheme/skin.col", Col({"10 20 30 1", "0 0 0 0", "7 7 7 1"}, "\r\n")},
   };
-  struct Case {
-    const char* name;
-    std::function<bool(const std::string&)> write;
-  } cases[] = {
-      {"minizip", [&](const std::string& path) { return WriteZipFixture(path, entries); }},
-      {"Info-ZIP", [&](const std::string& path) { return WriteZipWithInfoZip(path, entries); }},
-      {"Info-ZIP with zip64",
-       [&](const std::string& path) { return WriteZipWithInfoZip(path, entries, "-fz"); }},
-      {"Python", [&](const std::string& path) { return WriteZipWithPython(path, entries); }},
-      {"zip64 fields only",
-       [&](const std::string& path) {
-         return WriteZipWithPython(path, entries, Zip64Marking::AllFields);
-       }},
-  };
-  for (const Case& c : cases) {
+  std::vector<ZipFixtureWriter> cases = {
+      {"minizip", [](const std::string& path, const std::vector<ZipFixtureEntry>& e) {
+         return WriteZipFixture(path, e);
+       }}};
+  for (ZipFixtureWriter& writer : OtherProgramsZipWriters()) cases.push_back(std::move(writer));
+  for (const ZipFixtureWriter& c : cases) {
     CTempFolder temp;
     std::string package = temp / "theme.nth";
-    ASSERT_TRUE(c.write(package)) << c.name;
+    ASSERT_TRUE(c.write(package, entries)) << c.name;
     ASSERT_TRUE(CArchiveExtractor(package).ExtractAll(temp / "NTheme")) << c.name;
     CInputTheme theme;
     theme.SetFolder(temp / "NTheme");

@@ -5,6 +5,7 @@
 
 #include "input/InputTheme.h"
 #include "kernel/ThemeConverter.h"
+#include "platform/HostPath.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -53,7 +54,7 @@ TEST_F(InputStepTest, LoadsThePackageIntoTheInputTheme) {
   EXPECT_EQ(theme->GetSetting("theme_type"), "normal");
   EXPECT_EQ(theme->ColorText(7), "1,2,3");
   ASSERT_EQ(theme->m_resourceCount, 2);
-  EXPECT_EQ(theme->GetResource(1)->GetPath(), converter.GetNThemeFolder() + "/pics/wall.jpg");
+  EXPECT_EQ(theme->GetResource(1)->GetPath(), HostPath::Join(converter.GetNThemeFolder(), "pics/wall.jpg"));
   EXPECT_EQ(theme->GetResource(1)->GetKey(), "Idle_Wallpaper");
   EXPECT_EQ(ReadFileBytes(theme->GetResource(1)->GetPath()), "JPEG");
 }

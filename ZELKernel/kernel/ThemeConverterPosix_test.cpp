@@ -1,10 +1,15 @@
-// Tests of the converter's work folders that only POSIX systems can make: their permission bits.
+// Tests of the converter's work folders that need what only POSIX systems have: permission bits
+// and symbolic links (which wine does not make).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "kernel/ThemeConverter.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
+
+namespace fs = std::filesystem;
 
 TEST(ThemeConverter, WorkFoldersArePrivateToTheirOwner) {
   CTempFolder base;
@@ -19,4 +24,17 @@ TEST(ThemeConverter, WorkFoldersArePrivateToTheirOwner) {
     EXPECT_TRUE(S_ISDIR(status.st_mode)) << folder;
     EXPECT_EQ(status.st_mode & 0777, 0700u) << folder << " is private to its owner";
   }
+}
+
+TEST(ThemeConverter, WorkRootThatIsALinkIsRefused) {
+  CTempFolder base;
+  CTempFolder elsewhere;
+  fs::create_symlink(elsewhere.Path(), base / "ZEL-Temp");
+  CScopedEnvironment environment;
+  environment.Set("TEMP", base.Path());
+  environment.Unset("TMP");
+  environment.Unset("TMPDIR");
+  CThemeConverter converter;
+  EXPECT_EQ(converter.GetErrorId(), ErrorNTempNotCreated);
+  EXPECT_FALSE(fs::exists(elsewhere / "QTheme")) << "nothing is made through the link";
 }

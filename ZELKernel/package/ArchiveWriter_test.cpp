@@ -87,8 +87,8 @@ TEST(ArchiveWriter, OtherReadersAcceptTheArchiveAndSeeTheSameEntries) {
   for (const auto& input : inputs) ASSERT_TRUE(writer.AddFile(input.name, false)) << input.name;
   ASSERT_TRUE(writer.Close());
 
-  EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0) << "unzip -t " << package;
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0) << "unzip -t " << package;
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened) << "python zipfile " << package;
   EXPECT_TRUE(archive.crcsGood);
   EXPECT_EQ(archive.comment, "");
@@ -166,8 +166,8 @@ TEST(ArchiveWriter, EveryDeflateEngineWritesEntriesThatEveryReaderAccepts) {
   for (const auto& input : inputs) ASSERT_TRUE(writer.AddFile(input.name, false)) << input.name;
   ASSERT_TRUE(writer.Close());
 
-  EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0) << "unzip -t " << package;
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0) << "unzip -t " << package;
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened) << "python zipfile " << package;
   EXPECT_TRUE(archive.crcsGood);
   std::vector<ZipFixtureRead> read = ReadZipFixture(package);
@@ -191,7 +191,7 @@ TEST(ArchiveWriter, TimeStampIsTheLocalLastWriteTime) {
   ASSERT_TRUE(writer.Open(package, folder.Path(), false));
   ASSERT_TRUE(writer.AddFile("now.txt", false));
   ASSERT_TRUE(writer.Close());
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_EQ(archive.entries.size(), 1u);
   std::vector<int> expected = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                local.tm_hour,        local.tm_min,     local.tm_sec / 2 * 2};
@@ -208,7 +208,7 @@ TEST(ArchiveWriter, TimesBeforeTheMsDosEpochAreKeptAtItsStart) {
   ASSERT_TRUE(writer.Open(package, folder.Path(), false));
   ASSERT_TRUE(writer.AddFile("old.txt", false));
   ASSERT_TRUE(writer.Close());
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_EQ(archive.entries.size(), 1u);
   EXPECT_EQ(archive.entries[0].dateTime, (std::vector<int>{1980, 1, 1, 0, 0, 0}));
 }
@@ -297,8 +297,8 @@ TEST(ArchiveWriter, ReadFailureFailsTheFileAndTheArchiveStaysReadable) {
   // Reading the process's own memory at offset 0 fails: nothing is mapped there.
   EXPECT_FALSE(writer.AddFile("mem", false));
   ASSERT_TRUE(writer.Close());
-  EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0);
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened);
   ASSERT_FALSE(archive.entries.empty());
   EXPECT_EQ(archive.entries[0].name, "status");
@@ -338,7 +338,7 @@ TEST(ArchiveWriter, ArchiveWithoutEntriesIsValid) {
   CArchiveWriter writer;
   ASSERT_TRUE(writer.Open(package, folder.Path(), false));
   ASSERT_TRUE(writer.Close());
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   EXPECT_TRUE(archive.opened);
   EXPECT_TRUE(archive.entries.empty());
   EXPECT_EQ(fs::file_size(package), 22u) << "just the end of the central directory";
@@ -355,7 +355,7 @@ TEST(ArchiveWriter, DestructionAndReopeningCloseTheArchive) {
     ASSERT_TRUE(writer.AddFile("a.txt", false));
   }
   for (const char* name : {"first.zip", "second.zip"}) {
-    EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(folder / name), 0) << name;
+    EXPECT_EQ(ExternalZipCheck::TestStatus(folder / name), 0) << name;
     EXPECT_EQ(NamesOf(ReadZipFixture(folder / name)), std::vector<std::string>{"a.txt"}) << name;
   }
 }

@@ -80,8 +80,8 @@ TEST_F(QThemeCreatorTest, PackageHoldsTheFilesDirectlyInTheFolderExceptScriptAnd
   std::string package = m_folder / "out/MyBlue.zip";
   ASSERT_TRUE(m_creator.MakePackage(m_theme)) << m_creator.GetErrorText();
 
-  EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0) << "unzip -t " << package;
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0) << "unzip -t " << package;
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened) << "python zipfile " << package;
   EXPECT_TRUE(archive.crcsGood);
   std::set<std::string> names;
@@ -136,7 +136,7 @@ TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed)
   fs::permissions(locked, fs::perms::owner_all);
   EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
   EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_File_not_added_to_zip_package");
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
   for (const auto& entry : archive.entries) {
     auto input = kPackedFiles.find(entry.name);
@@ -151,7 +151,7 @@ TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed)
   std::string package = m_folder / "out/MyBlue.zip";
   EXPECT_FALSE(m_creator.MakePackage(m_theme));
   EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
   EXPECT_TRUE(archive.crcsGood);
   EXPECT_LT(archive.entries.size(), kPackedFiles.size());
@@ -161,7 +161,7 @@ TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed)
     EXPECT_TRUE(entry.bytes == input->second) << entry.name;
   }
   if (!archive.entries.empty()) {
-    EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0);
+    EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(QThemeCreatorTest, FolderWithOnlySubFoldersGivesAValidEmptyArchive) {
   for (const auto& [name, bytes] : kPackedFiles) fs::remove(m_themeFolder + "/" + name);
   std::string package = m_folder / "out/MyBlue.zip";
   ASSERT_TRUE(m_creator.MakePackage(m_theme)) << m_creator.GetErrorText();
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
   EXPECT_TRUE(archive.opened);
   EXPECT_TRUE(archive.entries.empty());
 }

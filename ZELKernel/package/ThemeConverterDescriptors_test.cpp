@@ -113,7 +113,7 @@ TEST_F(PackageConversionTest, NonAsciiTitleReachesDescriptorsAndEntryNamesUnchan
   EXPECT_NE(descriptor.find(std::string("T\0h\0\xE8\0m\0e\0 \0\xC9\0t\0\xE9\0", 18)),
             std::string::npos);
   EXPECT_EQ(descriptor.find('\r'), std::string::npos);
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(Output());
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(Output());
   std::set<std::string> names;
   for (const auto& entry : archive.entries) names.insert(entry.name);
   EXPECT_TRUE(names.count(base + "-wallpaper.png")) << "entry names keep their bytes";
@@ -147,7 +147,7 @@ TEST_F(PackageConversionTest, FinalNameThatThePackageLeavesOutGives13AndNoToolIs
     EXPECT_NE(ReadFileBytes(QTheme() + "/" + c.finalName), "PKG") << c.file;
     EXPECT_FALSE(fs::exists(Output())) << c.file;
   }
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), Compiler());
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "testing/ShownErrors.h"
 #include "testing/TempFolder.h"
 
 TEST(OutputTheme, ThemeKindComesFromTheExactTypeWord) {
@@ -110,10 +111,9 @@ TEST(OutputTheme, ThemeScriptIsWrittenIntoTheFolder) {
 TEST(OutputTheme, ThemeScriptInAMissingFolderFails) {
   CTempFolder folder;
   COutputTheme theme;
-  testing::internal::CaptureStderr();
+  CShownErrors shown;
   EXPECT_FALSE(theme.WriteThemeScript(folder / "missing/theme.lua"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(folder / "missing/theme.lua"),
-            std::string::npos);
+  EXPECT_NE(shown.All().find(folder / "missing/theme.lua"), std::string::npos) << shown.All();
 }
 
 TEST(OutputTheme, ReadAndWriteSlots) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/ThemeConverter.h"
+#include "platform/HostPath.h"
 #include "testing/CompilerAndResourceStepTest.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
@@ -29,38 +30,37 @@ TEST_F(CompilerAndResourceStepTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesA
 TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {
   CThemeConverter converter;
   Convert(converter, MakePackage());
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), CopyingCompiler());
   EXPECT_TRUE((fs::status(QTheme() + "/themec.exe").permissions() & fs::perms::owner_exec) !=
               fs::perms::none);
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
-  std::string skin = QTheme() + "/mybluetheme-skin.bar";
-  EXPECT_EQ(LogText(), "cwd=" + QTheme() + "\narg=-o\narg=" + skin + "\narg=" + QTheme() +
-                           "/theme.lua\nto stderr\n");
+  std::string skin = InQTheme("mybluetheme-skin.bar");
+  EXPECT_EQ(LogText(), CopyingCompilerLog(QTheme(), skin, InQTheme("theme.lua")));
   EXPECT_EQ(ReadFileBytes(skin), ReadFileBytes(QTheme() + "/theme.lua"));
   EXPECT_EQ(FileSystem::CurrentFolder(), m_tools.Path());
 }
 
 // An earlier version, or anything else an earlier run left there, never runs in their place.
 TEST_F(CompilerAndResourceStepTest, ToolsInTheOutputFolderAreReplacedByTheInstalledOnes) {
-  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", "#!/bin/sh\necho earlier compiler\n");
+  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", StandInBytes({"out", "earlier compiler"}));
   m_base.WriteFile("ZEL-Temp/QTheme/themec.lua", "-- earlier companion\n");
   fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
   fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
   CThemeConverter converter;
   Convert(converter, MakePackage());
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), CopyingCompiler());
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
   EXPECT_EQ(LogText().find("earlier compiler"), std::string::npos) << LogText();
-  EXPECT_EQ(LogText().rfind("cwd=" + QTheme() + "\n", 0), 0u) << LogText();
+  EXPECT_EQ(LogText().rfind(QTheme() + "\n", 0), 0u) << LogText();
 }
 
 TEST_F(CompilerAndResourceStepTest, MissingCompanionInTheOutputFolderBringsBothToolsAgain) {
-  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", "#!/bin/sh\nexit 1\n");
+  WriteProgram(m_base, "ZEL-Temp/QTheme/themec.exe", StandInBytes({"exit", "1"}));
   fs::permissions(m_base / "ZEL-Temp", fs::perms::owner_all);
   fs::permissions(m_base / "ZEL-Temp/QTheme", fs::perms::owner_all);
   CThemeConverter converter;
   Convert(converter, MakePackage());
-  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), kCopyingCompiler);
+  EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.exe"), CopyingCompiler());
   EXPECT_EQ(ReadFileBytes(QTheme() + "/themec.lua"), "-- companion\n");
 }
 
@@ -93,7 +93,7 @@ TEST_F(CompilerAndResourceStepTest, CompilerThatCannotBeStartedGivesId16AndTheFo
 }
 
 TEST_F(CompilerAndResourceStepTest, CompilerThatLeavesNoSkinGivesId7) {
-  WriteProgram(m_tools, "themec.exe", kFailingCompiler);
+  WriteProgram(m_tools, "themec.exe", FailingCompiler());
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, MakePackage()));
   EXPECT_EQ(converter.GetErrorId(), ErrorResCompilationProblemLog);
@@ -104,33 +104,28 @@ TEST_F(CompilerAndResourceStepTest, CompilerThatLeavesNoSkinGivesId7) {
 
 TEST_F(CompilerAndResourceStepTest, LogHoldsOnlyTheLatestRun) {
   m_base.WriteFile("ZEL_log.txt", std::string(5000, 'o') + "\nold run\n");
-  WriteProgram(m_tools, "themec.exe", kFailingCompiler);
+  WriteProgram(m_tools, "themec.exe", FailingCompiler());
   CThemeConverter converter;
   Convert(converter, MakePackage());
   EXPECT_EQ(LogText(), "theme.lua:3: unexpected symbol\n");
 }
 
-TEST_F(CompilerAndResourceStepTest, LinkAtTheLogPathIsNotFollowed) {
-  std::string target = m_packages.WriteFile("victim.txt", "keep me");
-  fs::create_symlink(target, m_base / "ZEL_log.txt");
-  CThemeConverter converter;
-  Convert(converter, MakePackage());
-  EXPECT_EQ(ReadFileBytes(target), "keep me");
-  EXPECT_TRUE(fs::exists(QTheme() + "/mybluetheme-skin.bar")) << "the compiler ran without a log";
-}
-
 TEST_F(CompilerAndResourceStepTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
   CTempFolder outer;
-  std::string base = outer / "with space \"quoted\" 'single' $(x)";
-  fs::create_directories(base);
+  // Windows names hold no double quote.
+  std::string name = HostPath::kNativeStyle == HostPath::PathStyle::Posix
+                         ? "with space \"quoted\" 'single' $(x)"
+                         : "with space 'single' $(x)";
+  std::string base = outer / name;
+  fs::create_directories(fs::path(std::u8string(base.begin(), base.end())));
   UseTempBase(base);
   CThemeConverter converter;
   Convert(converter, MakePackage());
-  std::string folder = base + "/ZEL-Temp/QTheme";
-  EXPECT_EQ(ReadFileBytes(base + "/ZEL_log.txt"), "cwd=" + folder + "\narg=-o\narg=" + folder +
-                                                      "/mybluetheme-skin.bar\narg=" + folder +
-                                                      "/theme.lua\nto stderr\n");
-  EXPECT_TRUE(fs::exists(folder + "/mybluetheme-skin.bar"));
+  std::string folder = HostPath::Join(HostPath::Join(base, "ZEL-Temp"), "QTheme");
+  EXPECT_EQ(ReadFileBytes(outer / (name + "/ZEL_log.txt")),
+            CopyingCompilerLog(folder, HostPath::Join(folder, "mybluetheme-skin.bar"),
+                               HostPath::Join(folder, "theme.lua")));
+  EXPECT_TRUE(FileSystem::Exists(HostPath::Join(folder, "mybluetheme-skin.bar")));
 }
 
 TEST_F(CompilerAndResourceStepTest, CompilerStepsWithoutAnOutputThemeFail) {

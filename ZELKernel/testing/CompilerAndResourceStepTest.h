@@ -11,7 +11,9 @@
 
 #include "kernel/ThemeConverter.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 #include "testing/ScopedEnvironment.h"
+#include "testing/StandIn.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -19,20 +21,22 @@
 // have helpers of the same names.
 namespace CompilerAndResourceStep {
 
-// A stand-in for the theme compiler: prints where it runs and what it was given (into the
-// log), then copies the script to the -o path as the skin.
-inline const char* const kCopyingCompiler =
-    "#!/bin/sh\n"
-    "echo \"cwd=$(pwd)\"\n"
-    "for a in \"$@\"; do echo \"arg=$a\"; done\n"
-    "echo \"to stderr\" >&2\n"
-    "[ \"$1\" = -o ] || exit 2\n"
-    "cp \"$3\" \"$2\"\n";
+// A stand-in for the theme compiler: prints where it runs (into the log), copies the script to
+// the -o path as the skin, then prints what it was given, each argument as "[ARG]".
+inline std::string CopyingCompiler() {
+  return StandInBytes({"pwd", "err", "to stderr", "same", "$1", "-o", "copy", "$3", "$2", "args",
+                       "$@"});
+}
 
-inline const char* const kFailingCompiler =
-    "#!/bin/sh\n"
-    "echo \"theme.lua:3: unexpected symbol\" >&2\n"
-    "exit 1\n";
+// What the copying compiler writes into the log, run in the folder on the skin and the script.
+inline std::string CopyingCompilerLog(const std::string& folder, const std::string& skin,
+                                      const std::string& script) {
+  return folder + "\nto stderr\n[-o]\n[" + skin + "]\n[" + script + "]\n";
+}
+
+inline std::string FailingCompiler() {
+  return StandInBytes({"err", "theme.lua:3: unexpected symbol", "exit", "1"});
+}
 
 inline const char* const kTags =
     "idle_background : Idle.Screen.back.Image\n"
@@ -52,13 +56,6 @@ inline std::string ConfigSpc(const std::vector<std::pair<std::string, std::strin
 
 inline const char* const kSkinScheme = "Blue\n2\n3\n4\n5\n6\n10 20 30 1\n";
 
-// Makes an executable file.
-inline void WriteProgram(const CTempFolder& folder, const std::string& relative,
-                         const std::string& text) {
-  std::string path = folder.WriteFile(relative, text);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
 // Runs a test in a folder that holds the tag files and the compiler, with the work tree below
 // a temporary folder of its own; the earlier current folder comes back at the end.
 class CompilerAndResourceStepTest : public ::testing::Test {
@@ -66,7 +63,7 @@ class CompilerAndResourceStepTest : public ::testing::Test {
   CompilerAndResourceStepTest() : m_savedFolder(FileSystem::CurrentFolder()) {
     UseTempBase(m_base.Path());
     m_tools.WriteFile("convtags/convtag_M1.zel", kTags);
-    WriteProgram(m_tools, "themec.exe", kCopyingCompiler);
+    WriteProgram(m_tools, "themec.exe", CopyingCompiler());
     m_tools.WriteFile("themec.lua", "-- companion\n");
     FileSystem::SetCurrentFolder(m_tools.Path());
   }
@@ -112,6 +109,8 @@ class CompilerAndResourceStepTest : public ::testing::Test {
 
   std::string LogText() const { return ReadFileBytes(m_base / "ZEL_log.txt"); }
   std::string QTheme() const { return m_base / "ZEL-Temp/QTheme"; }
+  // A file of the output theme folder, as the converter names it.
+  std::string InQTheme(const std::string& name) const { return HostPath::Join(QTheme(), name); }
 
   CTempFolder m_base;
   CTempFolder m_tools;

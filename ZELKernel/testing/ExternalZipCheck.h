@@ -1,12 +1,12 @@
-// Opens archives with readers that share no code with ours: Info-ZIP unzip and Python's zipfile.
+// Opens archives with readers other than the code under test. On POSIX systems these share no
+// code with ours: Info-ZIP's unzip and Python's zipfile. Under wine no such program can be
+// started from the tests, and minizip's reader (the library the writer uses, but not its
+// reading half) stands in for both.
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "testing/RunProcess.h"
 
 namespace ExternalZipCheck {
 
@@ -23,58 +23,16 @@ struct Entry {
 
 struct Archive {
   bool opened = false;
-  bool crcsGood = false;  // zipfile.testzip found no bad entry
+  bool crcsGood = false;  // every entry's data matched its CRC-32
   std::string comment;
   std::vector<Entry> entries;
 };
 
-// The exit status of "unzip -t": 0 when every entry tested fine.
-inline int UnzipTestStatus(const std::string& path) {
-  ProcessResult result = RunProcess({"unzip", {"-tqq", path}, "", {}});
-  return result.exited ? result.exitCode : -1;
-}
+// 0 when the reader tested every entry fine ("unzip -t"'s exit status on POSIX systems).
+int TestStatus(const std::string& path);
 
-inline std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
-
-// Every entry as Python's zipfile reads it, in central-directory order.
-inline Archive ReadWithPython(const std::string& path) {
-  static const char* kScript =
-      "import sys, zipfile, json\n"
-      "z = zipfile.ZipFile(sys.argv[1])\n"
-      "def raw(i):\n"
-      "    return i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
-      "out = {'bad': z.testzip(), 'comment': z.comment.hex(), 'entries': [\n"
-      "    {'name': raw(i).hex(), 'method': i.compress_type, 'external': i.external_attr,\n"
-      "     'internal': i.internal_attr, 'date': list(i.date_time), 'extra': i.extra.hex(),\n"
-      "     'comment': i.comment.hex(), 'data': z.read(i).hex()} for i in z.infolist()]}\n"
-      "print(json.dumps(out))\n";
-  ProcessResult result = RunProcess({"python3", {"-c", kScript, path}, "", {}});
-  Archive archive;
-  if (!result.exited || result.exitCode != 0) return archive;
-  nlohmann::json parsed = nlohmann::json::parse(result.out, nullptr, false);
-  if (parsed.is_discarded()) return archive;
-  archive.opened = true;
-  archive.crcsGood = parsed["bad"].is_null();
-  archive.comment = FromHex(parsed["comment"].get<std::string>());
-  for (const auto& item : parsed["entries"]) {
-    Entry entry;
-    entry.name = FromHex(item["name"].get<std::string>());
-    entry.bytes = FromHex(item["data"].get<std::string>());
-    entry.method = item["method"].get<int>();
-    entry.externalAttributes = item["external"].get<uint32_t>();
-    entry.internalAttributes = item["internal"].get<uint32_t>();
-    entry.dateTime = item["date"].get<std::vector<int>>();
-    entry.extra = FromHex(item["extra"].get<std::string>());
-    entry.comment = FromHex(item["comment"].get<std::string>());
-    archive.entries.push_back(std::move(entry));
-  }
-  return archive;
-}
+// Every entry as the reader reads it (Python's zipfile on POSIX systems), in central-directory
+// order.
+Archive ReadEntries(const std::string& path);
 
 }  // namespace ExternalZipCheck

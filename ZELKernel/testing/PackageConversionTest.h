@@ -17,6 +17,7 @@
 #include "platform/TextCodec.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/ScopedEnvironment.h"
+#include "testing/StandIn.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -24,19 +25,21 @@
 // have helpers of the same names.
 namespace PackageConversion {
 
-// A stand-in for the theme compiler: writes a small skin to the -o path.
-inline const char* const kCompiler =
-    "#!/bin/sh\n"
-    "[ \"$1\" = -o ] || exit 2\n"
-    "printf 'BAR-SKIN\\000\\001' > \"$2\"\n";
+inline const std::string kSkinBytes("BAR-SKIN\0\x01", 10);
+
+// A stand-in for the theme compiler: writes a small skin to the -o path, then does the rest of
+// the script.
+inline std::string Compiler(const std::vector<std::string>& rest = {}) {
+  std::vector<std::string> script = {"same", "$1", "-o", "write", "$2", kSkinBytes};
+  script.insert(script.end(), rest.begin(), rest.end());
+  return StandInBytes(script);
+}
 
 inline const char* const kTags =
     "idle_background : Idle.Screen.back.Image\n"
     "7 : Idle.Screen.text\n";
 
 inline const char* const kSkinScheme = "Blue\n2\n3\n4\n5\n6\n10 20 30 1\n";
-inline const std::string kSkinBytes("BAR-SKIN\0\x01", 10);
-
 struct Resource {
   std::string key;
   std::string file;
@@ -93,8 +96,7 @@ class PackageConversionTest : public ::testing::Test {
     m_environment.Unset("TMP");
     m_environment.Unset("TMPDIR");
     m_tools.WriteFile("convtags/convtag_M1.zel", kTags);
-    std::string compiler = m_tools.WriteFile("themec.exe", kCompiler);
-    std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
+    WriteProgram(m_tools, "themec.exe", Compiler());
     m_tools.WriteFile("themec.lua", "-- companion\n");
     std::filesystem::create_directories(m_packages / "out");
     FileSystem::SetCurrentFolder(m_tools.Path());
@@ -127,8 +129,8 @@ class PackageConversionTest : public ::testing::Test {
   // these bytes.
   void ExpectPackage(const std::string& package,
                      const std::map<std::string, std::string>& expected) {
-    EXPECT_EQ(ExternalZipCheck::UnzipTestStatus(package), 0) << "unzip -t " << package;
-    ExternalZipCheck::Archive archive = ExternalZipCheck::ReadWithPython(package);
+    EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0) << "unzip -t " << package;
+    ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
     ASSERT_TRUE(archive.opened) << "python zipfile " << package;
     EXPECT_TRUE(archive.crcsGood);
     std::set<std::string> names;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +55,9 @@ CTempFolder::~CTempFolder() {
 }
 
 std::string CTempFolder::operator/(const std::string& relative) const {
-  return m_path + "/" + relative;
+  std::string native = relative;
+  std::replace(native.begin(), native.end(), '/', HostPath::kSeparator);
+  return m_path + HostPath::kSeparator + native;
 }
 
 std::string CTempFolder::WriteFile(const std::string& relative, const std::string& bytes) const {

@@ -11,7 +11,8 @@ class CTempFolder {
   CTempFolder& operator=(const CTempFolder&) = delete;
 
   const std::string& Path() const { return m_path; }
-  // The folder joined with a relative path.
+  // The folder joined with a relative path whose parts are separated by '/', in the platform's
+  // own form (on Windows with '\' between all parts).
   std::string operator/(const std::string& relative) const;
   // Writes the bytes to the relative path, creating its folders; returns the full path.
   std::string WriteFile(const std::string& relative, const std::string& bytes) const;

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,14 @@ bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEnt
 
 // Every entry of an archive, in central-directory order; empty when it cannot be read.
 std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path);
+
+// A writer of the archives that another program makes, with its name.
+struct ZipFixtureWriter {
+  std::string name;
+  std::function<bool(const std::string& path, const std::vector<ZipFixtureEntry>& entries)> write;
+};
+
+// The other programs' writers that this system's tests can run: Info-ZIP's zip (plain and with
+// zip64 fields) and Python (zipfile, and every size and offset in zip64 fields only) on POSIX
+// systems; none under wine, whose programs cannot start the Linux side's.
+std::vector<ZipFixtureWriter> OtherProgramsZipWriters();
