@@ -80,10 +80,14 @@ python3 tests/cross_build_packages.py build-zlib/dist build-windows/dist
 python3 tests/cross_build_packages.py --entries-only build/dist build-windows/dist
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
-  # The layers whose unit tests run under wine so far; the tests of the others still start
-  # shell scripts or host tools, or make links.
+  # The unit tests of every layer and of the theme compiler. Those that need links, POSIX names
+  # or other programs are POSIX-only files; the few below still wait for that split.
   echo "== unit tests under wine"
+  not_yet='^(ArchiveWriter\.OnlyUtf8NamesBeyondAsciiAreMarkedAsUtf8FromAWindowsHost'
+  not_yet+='|EntryDeflater\.AReadErrorEndsTheStreamAndARefusingSinkFails'
+  not_yet+='|QThemeCreatorTest\.(LinksAndFoldersAreNeverPacked|NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed)'
+  not_yet+='|SkinWriter\.AFailureLeavesNothingBehind|ImagePathRules\.FileRules)$'
   ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 \
-    -L '^(platform|theme|resources|console)$'
+    -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$' -E "$not_yet"
 fi
 echo "all Windows tests passed"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestScripts.h"
+#include "platform/HostPath.h"
 #include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
@@ -224,7 +225,7 @@ TEST_F(SkinCompilerTest, AMissingCompanionFileFails) {
   CSkin skin;
   std::string error;
   EXPECT_FALSE(m_compiler.Compile(m_folder / "nowhere/themec.lua", path, skin, error));
-  EXPECT_THAT(error, HasSubstr("nowhere/themec.lua"));
+  EXPECT_THAT(error, HasSubstr(HostPath::Join("nowhere", "themec.lua")));
 }
 
 TEST_F(SkinCompilerTest, AMissingScriptFails) {

@@ -12,6 +12,7 @@
 #include "Sha256.h"
 #include "TestScripts.h"
 #include "platform/File.h"
+#include "platform/HostPath.h"
 #include "platform/Process.h"
 #include "testing/TempFolder.h"
 
@@ -125,7 +126,7 @@ TEST_F(ThemecTest, TheCompanionComesFromTheProgramFolder) {
   fs::remove(tools + "/themec.lua");
   run = Themec({"-o", m_skin, m_script}, m_theme, tools + "/themec.exe");
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_THAT(run.output, HasSubstr("tool folder/themec.lua"));
+  EXPECT_THAT(run.output, HasSubstr(HostPath::Join("tool folder", "themec.lua")));
   EXPECT_FALSE(fs::exists(m_skin));
 }
 

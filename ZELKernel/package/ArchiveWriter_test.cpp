@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -260,12 +261,11 @@ TEST(ArchiveWriter, EntryNamesAreRelativeToTheBaseFolder) {
   }
 }
 
-TEST(ArchiveWriter, NamesOutsideTheBaseFolderFoldersAndLinksAreRefused) {
+TEST(ArchiveWriter, NamesOutsideTheBaseFolderAndFoldersAreRefused) {
   CTempFolder folder;
   folder.WriteFile("outside.txt", "secret");
   folder.WriteFile("theme/ok.txt", "ok");
   folder.WriteFile("theme/sub/z.txt", "z");
-  fs::create_symlink(folder / "outside.txt", folder / "theme/link.txt");
   struct Case {
     std::string name;
     bool flatten;
@@ -275,7 +275,6 @@ TEST(ArchiveWriter, NamesOutsideTheBaseFolderFoldersAndLinksAreRefused) {
       {"sub/../../outside.txt", false},
       {folder / "outside.txt", false},
       {"sub", false},
-      {"link.txt", false},
       {"missing.txt", false},
       {"", false},
   };
@@ -366,7 +365,7 @@ TEST(ArchiveWriter, BaseFolderIsGivenOrTakenFromThePath) {
     std::optional<std::string> given;
     std::string base;
   } cases[] = {
-      {std::nullopt, folder.Path() + "/"},
+      {std::nullopt, folder.Path() + HostPath::kSeparator},
       {folder / "theme", folder / "theme/"},
       {folder / "theme/", folder / "theme/"},
       {std::string(), ""},

@@ -109,13 +109,3 @@ TEST(ContentDescriptor, FileThatCannotBeCreatedGivesFalse) {
   EXPECT_FALSE(missing.WriteFile(folder / "no-such-folder"));
   EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
 }
-
-TEST(ContentDescriptor, LinkAtThePathIsNotFollowed) {
-  CTempFolder folder;
-  std::string target = folder.WriteFile("target.txt", "keep me");
-  fs::create_symlink(target, folder / "abc.cdf");
-  CContentDescriptor document("abc", "");
-  AddSmallExample(document);
-  EXPECT_FALSE(document.WriteFile(folder.Path()));
-  EXPECT_EQ(ReadFileBytes(target), "keep me");
-}

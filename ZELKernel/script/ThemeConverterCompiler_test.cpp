@@ -111,18 +111,17 @@ TEST_F(CompilerAndResourceStepTest, LogHoldsOnlyTheLatestRun) {
 }
 
 TEST_F(CompilerAndResourceStepTest, PathsWithSpacesAndQuotesReachTheCompilerWhole) {
-  CTempFolder outer;
   // Windows names hold no double quote.
   std::string name = HostPath::kNativeStyle == HostPath::PathStyle::Posix
                          ? "with space \"quoted\" 'single' $(x)"
                          : "with space 'single' $(x)";
-  std::string base = outer / name;
+  std::string base = m_packages / name;
   fs::create_directories(fs::path(std::u8string(base.begin(), base.end())));
   UseTempBase(base);
   CThemeConverter converter;
   Convert(converter, MakePackage());
   std::string folder = HostPath::Join(HostPath::Join(base, "ZEL-Temp"), "QTheme");
-  EXPECT_EQ(ReadFileBytes(outer / (name + "/ZEL_log.txt")),
+  EXPECT_EQ(ReadFileBytes(HostPath::Join(base, "ZEL_log.txt")),
             CopyingCompilerLog(folder, HostPath::Join(folder, "mybluetheme-skin.bar"),
                                HostPath::Join(folder, "theme.lua")));
   EXPECT_TRUE(FileSystem::Exists(HostPath::Join(folder, "mybluetheme-skin.bar")));

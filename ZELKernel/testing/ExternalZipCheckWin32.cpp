@@ -3,6 +3,7 @@
 #include <unzip.h>
 
 #include "testing/ExternalZipCheck.h"
+#include "testing/TempFolder.h"
 
 namespace ExternalZipCheck {
 namespace {
@@ -49,10 +50,21 @@ bool ReadEntry(unzFile zip, Entry& entry) {
   return unzCloseCurrentFile(zip) == UNZ_OK && got == 0;
 }
 
+// An archive of no entries is its end record alone, which minizip's reader refuses to open.
+bool IsEmptyArchive(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  return bytes.size() == 22 && bytes.starts_with("PK\x05\x06") &&
+         bytes.find_first_not_of('\0', 4) == std::string::npos;
+}
+
 }  // namespace
 
 Archive ReadEntries(const std::string& path) {
   Archive archive;
+  if (IsEmptyArchive(path)) {
+    archive.opened = archive.crcsGood = true;
+    return archive;
+  }
   CUnzip zip(path);
   unz_global_info64 global;
   if (zip.Get() == nullptr || unzGetGlobalInfo64(zip.Get(), &global) != UNZ_OK) return archive;
@@ -61,6 +73,11 @@ Archive ReadEntries(const std::string& path) {
       unzGetGlobalComment(zip.Get(), archive.comment.data(), global.size_comment + 1) < 0)
     return archive;
   archive.crcsGood = true;
+  // minizip finds no first entry in an archive that has none.
+  if (global.number_entry == 0) {
+    archive.opened = true;
+    return archive;
+  }
   int status = unzGoToFirstFile(zip.Get());
   for (; status == UNZ_OK; status = unzGoToNextFile(zip.Get())) {
     Entry entry;
