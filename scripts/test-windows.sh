@@ -80,14 +80,12 @@ python3 tests/cross_build_packages.py build-zlib/dist build-windows/dist
 python3 tests/cross_build_packages.py --entries-only build/dist build-windows/dist
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
-  # The unit tests of every layer and of the theme compiler. Those that need links, POSIX names
-  # or other programs are POSIX-only files; the few below still wait for that split.
+  # The unit tests of every layer and of the theme compiler; the tests that need links, POSIX
+  # names, permission bits or other programs lie in POSIX-only files. Now and then wine ends a
+  # program at its start with status 1 and no output (as in the listing above), so a test that
+  # fails is run once more; one that fails twice fails the run.
   echo "== unit tests under wine"
-  not_yet='^(ArchiveWriter\.OnlyUtf8NamesBeyondAsciiAreMarkedAsUtf8FromAWindowsHost'
-  not_yet+='|EntryDeflater\.AReadErrorEndsTheStreamAndARefusingSinkFails'
-  not_yet+='|QThemeCreatorTest\.(LinksAndFoldersAreNeverPacked|NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed)'
-  not_yet+='|SkinWriter\.AFailureLeavesNothingBehind|ImagePathRules\.FileRules)$'
-  ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 \
-    -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$' -E "$not_yet"
+  ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 --repeat until-pass:2 \
+    -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$'
 fi
 echo "all Windows tests passed"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ImagePathRules_test.h"
 #include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
@@ -56,32 +57,13 @@ TEST(ImagePathRules, FileRules) {
   CTempFolder folder;
   CScopedCurrentFolder here(folder.Path());
   folder.WriteFile("res/images/a.png", "a");
-  folder.WriteFile("outside/b.png", "b");
-  fs::create_symlink(folder / "outside/b.png", folder / "res/images/link.png");
-  fs::create_directory_symlink(folder / "outside", folder / "res/linked");
   fs::create_directory(folder / "res/images/folder.png");
-
-  struct Case {
-    std::string path;
-    std::string problem;
-  };
-  const std::vector<Case> cases = {
+  ExpectFileProblems({
       {"./res/images/a.png", ""},
       {"res\\images\\a.png", ""},
       {"./res/images/gone.png", "does not exist"},
-      {"./res/images/link.png", "symbolic link"},
-      {"./res/linked/b.png", "passes through a symbolic link"},
-      {"res\\linked\\b.png", "passes through a symbolic link"},
       {"./res/images/folder.png", "not a regular file"},
-  };
-  for (const auto& c : cases) {
-    std::string problem = ImagePathRules::FileProblem(c.path);
-    if (c.problem.empty()) {
-      EXPECT_EQ(problem, "") << "path \"" << c.path << "\"";
-    } else {
-      EXPECT_THAT(problem, HasSubstr(c.problem)) << "path \"" << c.path << "\"";
-    }
-  }
+  });
 }
 
 }  // namespace

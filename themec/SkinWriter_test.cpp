@@ -11,6 +11,7 @@
 #include "Sha256.h"
 #include "SkinFormat.h"
 #include "SkinTestTrees.h"
+#include "SkinWriter_test.h"
 #include "platform/ScopedCurrentFolder.h"
 #include "testing/TempFolder.h"
 
@@ -25,11 +26,6 @@ uint64_t ReadU64(const std::string& bytes, size_t at) {
   return value;
 }
 
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 class SkinWriterTest : public ::testing::Test {
  protected:
@@ -107,49 +103,16 @@ TEST_F(SkinWriterTest, ReplacesAnEarlierFile) {
 }
 
 TEST(SkinWriter, AFailureLeavesNothingBehind) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> spoil;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  ExpectFailuresLeaveNothing({
       {"missing image", [](const std::string& at) { fs::remove(at + "/res/images/b.png"); },
        "\"res\\images\\b.png\" (field a test field): the image file does not exist"},
-      {"image replaced by a link",
-       [](const std::string& at) {
-         fs::remove(at + "/res/images/a.png");
-         fs::create_symlink("/etc/hostname", at + "/res/images/a.png");
-       },
-       "symbolic link"},
-      {"image folder replaced by a link",
-       [](const std::string& at) {
-         fs::rename(at + "/res/images", at + "/elsewhere");
-         fs::create_directory_symlink(at + "/elsewhere", at + "/res/images");
-       },
-       "passes through a symbolic link"},
       {"image replaced by a folder",
        [](const std::string& at) {
          fs::remove(at + "/res/images/b.png");
          fs::create_directory(at + "/res/images/b.png");
        },
        "not a regular file"},
-  };
-  for (const auto& c : cases) {
-    CTempFolder folder;
-    CScopedCurrentFolder here(folder.Path());
-    folder.WriteFile("res/images/a.png", "a");
-    folder.WriteFile("res/images/b.png", "b");
-    fs::create_directory(folder / "out");
-    CSkin skin;
-    skin.images = {ImageEntry("./res/images/a.png"), ImageEntry("res\\images\\b.png")};
-    skin.root.children = {Table("Main", {ImageField("a", skin, 0), ImageField("b", skin, 1)})};
-    c.spoil(folder.Path());
-
-    std::string error;
-    EXPECT_FALSE(CSkinWriter().Write(skin, folder / "out/t-skin.bar", error)) << c.name;
-    EXPECT_THAT(error, HasSubstr(c.expected)) << c.name;
-    EXPECT_TRUE(Listing(folder / "out").empty()) << c.name;
-  }
+  });
 }
 
 TEST_F(SkinWriterTest, AMissingOutputFolderIsReported) {

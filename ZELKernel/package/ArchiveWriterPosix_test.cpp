@@ -1,9 +1,11 @@
-// Tests of writing archives that need symbolic links, which wine does not make.
+// Tests of writing archives that need what only POSIX systems have: symbolic links (which wine
+// does not make) and file names that are not UTF-8 (Windows names are UTF-16).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "package/ArchiveWriter.h"
+#include "package/ArchiveWriter_test.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 
@@ -23,4 +25,14 @@ TEST(ArchiveWriter, LinksAreRefused) {
   std::vector<ZipFixtureRead> entries = ReadZipFixture(package);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "ok.txt");
+}
+
+// A name that is not UTF-8 keeps its bytes and is marked neither as UTF-8 nor as from NTFS.
+TEST(ArchiveWriter, NamesThatAreNotUtf8AreNotMarked) {
+  ExpectNamesMarked({
+      {"ASCII", "plain-wallpaper.png", 0, 0},
+      {"a Latin-1 byte", "caf\xE9.mid", 0, 0},
+      {"a cut UTF-8 sequence", "caf\xC3.mid", 0, 0},
+      {"an encoded surrogate", "x\xED\xA0\x80.mid", 0, 0},
+  });
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "package/EntryDeflater_test.h"
 #include "platform/File.h"
 #include "testing/ContentSamples.h"
 #include "testing/TempFolder.h"
@@ -13,33 +14,9 @@ namespace {
 
 using Engine = CEntryDeflater::Engine;
 
-// Small limits, so that every path is taken with small files.
-constexpr CEntryDeflater::Limits kSmallLimits = {200 * 1000, 8 * 1024};
-
 using ContentSamples::Noise;
 using ContentSamples::Sound;
 using ContentSamples::Text;
-
-std::string Inflated(const std::string& deflated, bool& ended) {
-  z_stream stream{};
-  ended = false;
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
-  std::string out;
-  std::string piece(64 * 1024, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-  stream.avail_in = static_cast<uInt>(deflated.size());
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(piece.data());
-    stream.avail_out = static_cast<uInt>(piece.size());
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.append(piece.data(), piece.size() - stream.avail_out);
-  }
-  // Nothing may follow the end of the stream.
-  ended = status == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  return out;
-}
 
 size_t ZlibSize(const std::string& bytes) {
   z_stream stream{};
@@ -58,22 +35,6 @@ size_t ZlibSize(const std::string& bytes) {
 uint32_t ZlibCrc(const std::string& bytes) {
   return static_cast<uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-struct Deflated {
-  std::optional<CEntryDeflater::Entry> entry;
-  std::string bytes;
-};
-
-Deflated DeflateFile(CEntryDeflater& deflater, const std::string& path) {
-  Deflated result;
-  CFile file = CFile::OpenForRead(path);
-  if (!file.IsOpen()) return result;
-  result.entry = deflater.Deflate(file, [&](const unsigned char* bytes, size_t size) {
-    result.bytes.append(reinterpret_cast<const char*>(bytes), size);
-    return true;
-  });
-  return result;
 }
 
 struct Case {
@@ -132,20 +93,9 @@ TEST(EntryDeflater, DefaultLimitsDeflateABigFileWhole) {
             CEntryDeflater::HasFastEngines() ? Engine::Libdeflate : Engine::Zlib);
 }
 
-TEST(EntryDeflater, AReadErrorEndsTheStreamAndARefusingSinkFails) {
+TEST(EntryDeflater, ARefusingSinkFails) {
   CTempFolder folder;
   CEntryDeflater deflater(kSmallLimits);
-  {
-    // A folder opens for reading here, and every read of it fails.
-    folder.WriteFile("folder/inside", "x");
-    Deflated deflated = DeflateFile(deflater, folder / "folder");
-    ASSERT_TRUE(deflated.entry);
-    EXPECT_TRUE(deflated.entry->readFailed);
-    EXPECT_EQ(deflated.entry->size, 0u);
-    bool ended = false;
-    EXPECT_EQ(Inflated(deflated.bytes, ended), "");
-    EXPECT_TRUE(ended) << "a complete stream, so that the archive stays readable";
-  }
   const std::pair<const char*, std::string> inputs[] = {
       {"text held whole", Text(100 * 1000, 12)},
       {"text streamed", Text(300 * 1000, 13)},

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "package/QThemeCreator_test.h"
 #include "platform/FileSystem.h"
 #include "script/OutputTheme.h"
 #include "testing/ExternalZipCheck.h"
@@ -16,65 +17,6 @@
 #include "testing/ZipFixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The files a finished conversion leaves in the output theme folder that belong in the package.
-const std::map<std::string, std::string> kPackedFiles = {
-    {"mybluetheme-skin.bar", std::string("BAR\0\x01\x02", 6)},
-    {"mybluetheme-wallpaper.jpg", std::string("\xFF\xD8\xFF\xE0 jpeg", 9)},
-    {"mybluetheme-wallpaper.cdf", std::string("\xFF\xFE<\0>\0", 6)},
-    {"mybluetheme-skin-bar.cdf", std::string("\xFF\xFE", 2)},
-    {"MyBlue.cdf", std::string("\xFF\xFE", 2)},
-    {"readme.LUA", "upper case is not excluded"},
-    {"noextension", "no dot"},
-    {"a.lua.bak", "only the last dot counts"},
-    {"left-from-an-earlier-run.png", "kept"},
-};
-
-// Files of the folder that stay out of the package.
-const std::map<std::string, std::string> kLeftOutFiles = {
-    {"theme.lua", "script"},     {"themec.lua", "compiler script"},  {"themec.exe", "compiler"},
-    {"temp/Wall.JPG", "staged"}, {"res/images/a.png", "skin image"},
-};
-
-class QThemeCreatorTest : public ::testing::Test {
- protected:
-  QThemeCreatorTest() {
-    m_themeFolder = m_folder / "QTheme";
-    for (const auto& [name, bytes] : kPackedFiles) m_folder.WriteFile("QTheme/" + name, bytes);
-    for (const auto& [name, bytes] : kLeftOutFiles) m_folder.WriteFile("QTheme/" + name, bytes);
-    fs::create_directories(m_folder / "out");
-    m_compiler = m_folder.WriteFile("current/themec.exe", "#!/bin/sh\n");
-    m_creator.SetCompilerPath(m_compiler);
-    Target(m_folder / "out/", "MyBlue", ".zip");
-  }
-
-  void Target(const std::string& packageFolder, const std::string& name,
-              const std::string& extension) {
-    m_theme.SetOutputTarget(m_themeFolder, packageFolder, name, extension);
-  }
-
-  std::set<std::string> EntryNames(const std::string& package) {
-    std::set<std::string> names;
-    for (const auto& entry : ReadZipFixture(package)) names.insert(entry.name);
-    return names;
-  }
-
-  static std::set<std::string> NamesOf(const std::map<std::string, std::string>& files) {
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : files) names.insert(name);
-    return names;
-  }
-
-  CTempFolder m_folder;
-  std::string m_themeFolder;
-  std::string m_compiler;
-  COutputTheme m_theme;
-  CQThemeCreator m_creator;
-};
-
-}  // namespace
 
 TEST_F(QThemeCreatorTest, PackageHoldsTheFilesDirectlyInTheFolderExceptScriptAndTools) {
   std::string package = m_folder / "out/MyBlue.zip";
@@ -98,10 +40,7 @@ TEST_F(QThemeCreatorTest, PackageHoldsTheFilesDirectlyInTheFolderExceptScriptAnd
   EXPECT_EQ(archive.entries.size(), kPackedFiles.size()) << "each file once";
 }
 
-TEST_F(QThemeCreatorTest, LinksAndFoldersAreNeverPacked) {
-  std::string outside = m_folder.WriteFile("outside/secret.png", "secret");
-  fs::create_symlink(outside, m_themeFolder + "/link.png");
-  fs::create_directory_symlink(m_folder / "outside", m_themeFolder + "/linked-folder.png");
+TEST_F(QThemeCreatorTest, FoldersAreNeverPacked) {
   fs::create_directory(m_themeFolder + "/folder.cdf");
   ASSERT_TRUE(m_creator.MakePackage(m_theme)) << m_creator.GetErrorText();
   EXPECT_EQ(EntryNames(m_folder / "out/MyBlue.zip"), NamesOf(kPackedFiles));
@@ -142,26 +81,6 @@ TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed)
     auto input = kPackedFiles.find(entry.name);
     ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
     EXPECT_TRUE(entry.bytes == input->second) << entry.name;
-  }
-}
-
-TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed) {
-  // Both separators part names: "a\b" would be "b" in a folder "a", which is not there.
-  m_folder.WriteFile("QTheme/a\\b.png", "backslash");
-  std::string package = m_folder / "out/MyBlue.zip";
-  EXPECT_FALSE(m_creator.MakePackage(m_theme));
-  EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
-  ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
-  EXPECT_TRUE(archive.crcsGood);
-  EXPECT_LT(archive.entries.size(), kPackedFiles.size());
-  for (const auto& entry : archive.entries) {
-    auto input = kPackedFiles.find(entry.name);
-    ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
-    EXPECT_TRUE(entry.bytes == input->second) << entry.name;
-  }
-  if (!archive.entries.empty()) {
-    EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
   }
 }
 

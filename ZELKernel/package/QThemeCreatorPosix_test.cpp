@@ -1,0 +1,38 @@
+// Tests of the package creator that need what only POSIX systems have: symbolic links (which
+// wine does not make) and a '\' inside a file name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "package/QThemeCreator_test.h"
+#include "testing/ExternalZipCheck.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(QThemeCreatorTest, LinksAreNeverPacked) {
+  std::string outside = m_folder.WriteFile("outside/secret.png", "secret");
+  fs::create_symlink(outside, m_themeFolder + "/link.png");
+  fs::create_directory_symlink(m_folder / "outside", m_themeFolder + "/linked-folder.png");
+  ASSERT_TRUE(m_creator.MakePackage(m_theme)) << m_creator.GetErrorText();
+  EXPECT_EQ(EntryNames(m_folder / "out/MyBlue.zip"), NamesOf(kPackedFiles));
+}
+
+TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed) {
+  // Both separators part names: "a\b" would be "b" in a folder "a", which is not there.
+  m_folder.WriteFile("QTheme/a\\b.png", "backslash");
+  std::string package = m_folder / "out/MyBlue.zip";
+  EXPECT_FALSE(m_creator.MakePackage(m_theme));
+  EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
+  ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
+  EXPECT_TRUE(archive.crcsGood);
+  EXPECT_LT(archive.entries.size(), kPackedFiles.size());
+  for (const auto& entry : archive.entries) {
+    auto input = kPackedFiles.find(entry.name);
+    ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
+    EXPECT_TRUE(entry.bytes == input->second) << entry.name;
+  }
+  if (!archive.entries.empty()) {
+    EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
+  }
+}
