@@ -156,7 +156,7 @@ bool CArchiveExtractor::CopyCurrentEntry(CFile& file, uint64_t& copied) {
 
 bool CArchiveExtractor::WriteInflatedEntry(CFile& file, const ArchiveEntryInfo& info) {
   // The inflater checks the size and the CRC-32 before a byte is written.
-  std::optional<std::string_view> bytes = m_inflater.Inflate(m_archive, info);
+  std::optional<std::string_view> bytes = m_inflater.Inflate(m_archive, m_stream, info);
   bool written = bytes && file.Write(bytes->data(), bytes->size());
   bool closed = file.Close();
   return written && closed;

@@ -33,6 +33,10 @@ class CArchiveStream {
   // The number of bytes overlaid so far.
   size_t PatchedByteCount() const { return m_patches.size(); }
 
+  // Reads the bytes at the position of the file as they are, through a handle of its own that
+  // leaves minizip's position untouched; false unless all of them were read.
+  bool ReadAt(uint64_t position, void* buffer, size_t size);
+
  private:
   static voidpf Open(voidpf opaque, const void* filename, int mode);
   static uLong Read(voidpf opaque, voidpf stream, void* buffer, uLong size);
@@ -42,7 +46,6 @@ class CArchiveStream {
   static int Close(voidpf opaque, voidpf stream);
   static int TestError(voidpf opaque, voidpf stream);
 
-  bool ReadAt(uint64_t position, void* buffer, size_t size);
   void Overlay(uint64_t position, unsigned char* bytes, size_t size) const;
   void PatchField(uint64_t position, uint64_t value);
 

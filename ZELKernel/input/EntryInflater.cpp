@@ -2,6 +2,7 @@
 #include "input/EntryInflater.h"
 
 #include "input/ArchiveExtractor.h"
+#include "input/ArchiveStream.h"
 
 #if ZEL_FAST_DEFLATE
 #include <libdeflate.h>
@@ -57,29 +58,29 @@ bool CEntryInflater::Takes([[maybe_unused]] const ArchiveEntryInfo& info) const 
 #endif
 }
 
-std::optional<std::string_view> CEntryInflater::Inflate(
-    [[maybe_unused]] unzFile archive, [[maybe_unused]] const ArchiveEntryInfo& info) {
+std::optional<std::string_view> CEntryInflater::Inflate([[maybe_unused]] unzFile archive,
+                                                        [[maybe_unused]] CArchiveStream& stream,
+                                                        [[maybe_unused]] const ArchiveEntryInfo& info) {
 #if ZEL_FAST_DEFLATE
   if (!Takes(info)) return std::nullopt;
   Engine& engine = *m_engine;
   Engine::Reserve(engine.deflated, engine.deflatedRoom, info.compressedSize);
   Engine::Reserve(engine.inflated, engine.inflatedRoom, info.uncompressedSize);
-  // Raw: minizip hands over the deflated bytes as stored, and checks nothing at close.
+  // Opened raw, minizip checks the entry's local header against its directory record and finds
+  // where the deflated bytes begin; they are read from there in one piece, as they are stored
+  // (minizip's own reading copies them a byte at a time and computes a CRC-32 of the deflated
+  // bytes that nothing looks at).
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return std::nullopt;
-  size_t held = 0;
-  int got = 0;
-  while (held < info.compressedSize &&
-         (got = unzReadCurrentFile(archive, engine.deflated.get() + held,
-                                   static_cast<unsigned>(info.compressedSize - held))) > 0) {
-    held += static_cast<size_t>(got);
-  }
+  ZPOS64_T start = unzGetCurrentFileZStreamPos64(archive);
+  bool read = start != 0 && stream.ReadAt(start, engine.deflated.get(), info.compressedSize);
   bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
-  if (!closed || got < 0 || held != info.compressedSize) return std::nullopt;
+  if (!read || !closed) return std::nullopt;
   // Without a place for the size made, libdeflate fails unless exactly the declared size came
   // out: data that ends early or runs on past it is corrupt.
-  if (libdeflate_deflate_decompress(engine.decompressor.get(), engine.deflated.get(), held,
+  if (libdeflate_deflate_decompress(engine.decompressor.get(), engine.deflated.get(),
+                                    info.compressedSize,
                                     engine.inflated.get(), info.uncompressedSize,
                                     nullptr) != LIBDEFLATE_SUCCESS) {
     return std::nullopt;

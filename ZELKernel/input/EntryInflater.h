@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct ArchiveEntryInfo;
+class CArchiveStream;
 
 class CEntryInflater {
  public:
@@ -26,9 +27,11 @@ class CEntryInflater {
   // True when the build has libdeflate and the entry is deflated, not encrypted, and within
   // the limit.
   bool Takes(const ArchiveEntryInfo& info) const;
-  // Reads the current entry's deflated bytes, inflates them and checks their size and CRC-32
-  // against the entry's; the inflated bytes, or none when anything fails.
-  std::optional<std::string_view> Inflate(unzFile archive, const ArchiveEntryInfo& info);
+  // Reads the current entry's deflated bytes from the archive's stream, where minizip finds
+  // them, inflates them and checks their size and CRC-32 against the entry's; the inflated
+  // bytes, or none when anything fails.
+  std::optional<std::string_view> Inflate(unzFile archive, CArchiveStream& stream,
+                                          const ArchiveEntryInfo& info);
 
  private:
   struct Engine;
