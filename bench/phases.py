@@ -141,7 +141,7 @@ def record(dist, package, runs, temp):
     of the shell that runs them. The events are recorded for every processor rather than
     inherited by each new process, which would make every fork pay for copying them."""
     data = tempfile.NamedTemporaryFile(suffix=".perf", delete=False).name
-    perf = subprocess.Popen(["perf", "record", "-q", "-a", "-o", data, "-e", f"{GROUP}:*",
+    perf = subprocess.Popen(["perf", "record", "-q", "-a", "-m", "1024", "-o", data, "-e", f"{GROUP}:*",
                              "-e", "sched:sched_process_fork", "-e", "sched:sched_process_exec",
                              "-e", "sched:sched_process_exit", "-e", "cpu-clock", "-F", "10000"],
                             stderr=subprocess.DEVNULL)

@@ -16,7 +16,8 @@ debs=("$work"/package/zel_*.deb)
 deb=${debs[0]}
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libminizip libxml2 liblua5.4 libc6 libstdc++6; do
+# The theme compiler holds its Lua and nettle; the shared libraries of the rest are depended on.
+for library in libminizip libxml2 libc6 libstdc++6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == zel ]] || fail "package name"

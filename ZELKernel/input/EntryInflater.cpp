@@ -58,9 +58,9 @@ bool CEntryInflater::Takes([[maybe_unused]] const ArchiveEntryInfo& info) const 
 #endif
 }
 
-std::optional<std::string_view> CEntryInflater::Inflate([[maybe_unused]] unzFile archive,
-                                                        [[maybe_unused]] CArchiveStream& stream,
-                                                        [[maybe_unused]] const ArchiveEntryInfo& info) {
+std::optional<std::string_view> CEntryInflater::Inflate(
+    [[maybe_unused]] unzFile archive, [[maybe_unused]] CArchiveStream& stream,
+    [[maybe_unused]] const ArchiveEntryInfo& info) {
 #if ZEL_FAST_DEFLATE
   if (!Takes(info)) return std::nullopt;
   Engine& engine = *m_engine;
@@ -80,9 +80,8 @@ std::optional<std::string_view> CEntryInflater::Inflate([[maybe_unused]] unzFile
   // Without a place for the size made, libdeflate fails unless exactly the declared size came
   // out: data that ends early or runs on past it is corrupt.
   if (libdeflate_deflate_decompress(engine.decompressor.get(), engine.deflated.get(),
-                                    info.compressedSize,
-                                    engine.inflated.get(), info.uncompressedSize,
-                                    nullptr) != LIBDEFLATE_SUCCESS) {
+                                    info.compressedSize, engine.inflated.get(),
+                                    info.uncompressedSize, nullptr) != LIBDEFLATE_SUCCESS) {
     return std::nullopt;
   }
   if (libdeflate_crc32(0, engine.inflated.get(), info.uncompressedSize) != info.crc32) {

@@ -32,12 +32,12 @@ bool WriteWithLocalExtraField(const std::string& path, const std::string& name,
   extra[2] = static_cast<char>(extraLength & 0xFF);
   extra[3] = static_cast<char>(extraLength >> 8);
   zip_fileinfo info = FixedTimeZipInfo(0x20);
-  bool written = zipOpenNewFileInZip(archive, name.c_str(), &info, extra.data(),
-                                     static_cast<uInt>(extra.size()), nullptr, 0, nullptr,
-                                     Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK &&
-                 zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) ==
-                     ZIP_OK &&
-                 zipCloseFileInZip(archive) == ZIP_OK;
+  bool written =
+      zipOpenNewFileInZip(archive, name.c_str(), &info, extra.data(),
+                          static_cast<uInt>(extra.size()), nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+      zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+      zipCloseFileInZip(archive) == ZIP_OK;
   return zipClose(archive, nullptr) == ZIP_OK && written;
 }
 

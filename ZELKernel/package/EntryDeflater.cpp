@@ -27,18 +27,22 @@ uint32_t Crc32(uint32_t crc, const unsigned char* bytes, size_t size) {
 #endif
 }
 
-// zlib's deflate as minizip sets it up: raw, the default level, a 32 KiB window.
+// zlib's deflate as minizip sets it up: raw, a 32 KiB window; at the default level, or at level
+// 0, which writes stored blocks.
 class CZlibStream {
  public:
+  explicit CZlibStream(int level) : m_level(level) {}
   ~CZlibStream() {
     if (m_ready) deflateEnd(&m_stream);
   }
+  CZlibStream(const CZlibStream&) = delete;
+  CZlibStream& operator=(const CZlibStream&) = delete;
 
   bool Begin() {
     if (m_ready) return deflateReset(&m_stream) == Z_OK;
     m_stream = z_stream{};
-    m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                           Z_DEFAULT_STRATEGY) == Z_OK;
+    m_ready =
+        deflateInit2(&m_stream, m_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     return m_ready;
   }
 
@@ -59,6 +63,7 @@ class CZlibStream {
   }
 
  private:
+  int m_level;
   z_stream m_stream{};
   bool m_ready = false;
 };
@@ -130,7 +135,8 @@ struct CompressorFree {
 }  // namespace
 
 struct CEntryDeflater::Engines {
-  CZlibStream zlib;
+  CZlibStream zlib{Z_DEFAULT_COMPRESSION};
+  CZlibStream stored{0};
   std::unique_ptr<unsigned char[]> piece =
       std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
 #if ZEL_FAST_DEFLATE
@@ -183,10 +189,12 @@ size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
   return held;
 }
 
-// The fast engines deflate a sample at ISA-L's fastest level: when that saves next to nothing,
-// zlib would save no more, and ISA-L does the file many times faster. Otherwise zlib's sizes
-// are kept: libdeflate at the same level makes them (half a percent larger at most) in one call,
-// and zlib streams what is too long to hold.
+// The fast engines deflate a sample at ISA-L's fastest level. When that saves next to nothing,
+// zlib would save no more: ISA-L does the file many times faster, and data that ISA-L shrinks
+// by less than one byte in 256 is stored, which costs no more than a copy (zlib's default level
+// stores such data too, block by block). Otherwise zlib's sizes are kept: libdeflate at the same
+// level makes them (half a percent larger at most) in one call, and zlib streams what is too long
+// to hold.
 CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held,
                                                     [[maybe_unused]] bool whole) {
 #if ZEL_FAST_DEFLATE
@@ -200,35 +208,48 @@ CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held
       engines.isal.DeflateAll(m_input.get(), sample, engines.sample.get(), engines.sampleRoom);
   // Saving less than one byte in 20 is what JPEG, PNG, MP3 and video data do.
   bool compresses = engines.sampleMade && *engines.sampleMade * 20 < sample * 19;
-  if (!compresses) {
-    if (sample != held || !engines.sampleMade) engines.sampleMade.reset();
+  if (compresses) {
+    engines.sampleMade.reset();
+    return whole ? Engine::Libdeflate : Engine::Zlib;
+  }
+  // A sample that is the whole file is the entry already, unless stored blocks are smaller.
+  if (sample == held && engines.sampleMade && *engines.sampleMade <= StoredSize(held)) {
     return Engine::Isal;
   }
+  bool shrinks = sample != held && engines.sampleMade && *engines.sampleMade * 256 < sample * 255;
   engines.sampleMade.reset();
-  return whole ? Engine::Libdeflate : Engine::Zlib;
+  return shrinks ? Engine::Isal : Engine::Stored;
 #else
   return Engine::Zlib;
 #endif
 }
 
+size_t CEntryDeflater::StoredSize(size_t bytes) {
+  constexpr size_t kStoredBlockBytes = 65535;
+  constexpr size_t kStoredHeaderBytes = 5;
+  size_t blocks = std::max<size_t>(1, (bytes + kStoredBlockBytes - 1) / kStoredBlockBytes);
+  return bytes + blocks * kStoredHeaderBytes;
+}
+
 bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
   Engines& engines = *m_engines;
   unsigned char* out = engines.piece.get();
+  CZlibStream& zlib = entry.engine == Engine::Stored ? engines.stored : engines.zlib;
   auto feed = [&](const unsigned char* bytes, size_t size, bool last) {
 #if ZEL_FAST_DEFLATE
     if (entry.engine == Engine::Isal) return engines.isal.Feed(bytes, size, last, out, sink);
 #endif
-    return engines.zlib.Feed(bytes, size, last, out, sink);
+    return zlib.Feed(bytes, size, last, out, sink);
   };
 #if ZEL_FAST_DEFLATE
   if (entry.engine == Engine::Isal) {
     if (engines.sampleMade) return sink(engines.sample.get(), *engines.sampleMade);
     engines.isal.Begin();
-  } else if (!engines.zlib.Begin()) {
+  } else if (!zlib.Begin()) {
     return false;
   }
 #else
-  if (!engines.zlib.Begin()) return false;
+  if (!zlib.Begin()) return false;
 #endif
   if (!feed(m_input.get(), held, whole)) return false;
   if (whole) return true;

@@ -26,8 +26,10 @@ class CEntryDeflater {
   // A build without the fast engines has only zlib.
   enum class Engine {
     Zlib,        // zlib at its default level, streamed: compressible files above the limit
-    Isal,        // ISA-L at its fastest level, streamed: data that does not compress
+    Isal,        // ISA-L at its fastest level, streamed: data that compresses a little
     Libdeflate,  // libdeflate at zlib's default level, in one call: compressible files up to it
+    Stored,      // stored deflate blocks (zlib at level 0): data that does not shrink, in the
+                 // form zlib's default level gives it too
   };
 
   struct Entry {
@@ -54,6 +56,8 @@ class CEntryDeflater {
  private:
   struct Engines;
 
+  // The size of the bytes written as stored deflate blocks.
+  static size_t StoredSize(size_t bytes);
   size_t ReadUpTo(CFile& file, size_t limit, bool& failed);
   Engine ChooseEngine(size_t held, bool whole);
   bool Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink);

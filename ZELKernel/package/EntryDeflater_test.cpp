@@ -54,9 +54,9 @@ TEST(EntryDeflater, EveryKindOfDataInflatesBackWithItsCrcAndSize) {
       {"sound held whole", Sound(150 * 1000, 2), Engine::Libdeflate, true},
       {"text streamed", Text(500 * 1000, 3), Engine::Zlib, true},
       {"noise shorter than the sample", Noise(5000, 4), Engine::Isal, true},
-      {"noise held whole", Noise(150 * 1000, 5), Engine::Isal, true},
-      {"noise streamed", Noise(700 * 1000 + 3, 6), Engine::Isal, true},
-      {"noise, then text", Noise(10 * 1024, 7) + Text(100 * 1000, 8), Engine::Isal, false},
+      {"noise held whole", Noise(150 * 1000, 5), Engine::Stored, true},
+      {"noise streamed", Noise(700 * 1000 + 3, 6), Engine::Stored, true},
+      {"noise, then text", Noise(10 * 1024, 7) + Text(100 * 1000, 8), Engine::Stored, false},
       {"text, then noise", Text(10 * 1024, 9) + Noise(400 * 1000, 10), Engine::Zlib, true},
   };
   CTempFolder folder;
@@ -114,4 +114,34 @@ TEST(EntryDeflater, ARefusingSinkFails) {
   ASSERT_TRUE(deflated.entry);
   bool ended = false;
   EXPECT_TRUE(Inflated(deflated.bytes, ended) == text);
+}
+
+// Past the sample, data that ISA-L shrinks by a few percent is deflated by it, and data that
+// it does not shrink is written as stored blocks, no larger than zlib's default level makes it.
+TEST(EntryDeflater, DataThatShrinksALittleIsDeflatedAndDataThatDoesNotIsStored) {
+  std::string skewed = Noise(400 * 1000, 17);
+  // A zero in every 16th byte: no repeats to find, but a byte value that is more frequent than
+  // the others, which Huffman codes save a few percent on.
+  for (size_t at = 0; at < skewed.size(); at += 16) skewed[at] = '\0';
+  const Case cases[] = {
+      {"noise", Noise(400 * 1000, 18), Engine::Stored, true},
+      {"noise with every 16th byte zero", skewed, Engine::Isal, true},
+  };
+  CTempFolder folder;
+  CEntryDeflater deflater;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deflated deflated = DeflateFile(deflater, folder.WriteFile("input", c.bytes));
+    ASSERT_TRUE(deflated.entry);
+    bool ended = false;
+    EXPECT_TRUE(Inflated(deflated.bytes, ended) == c.bytes);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(deflated.entry->crc32, ZlibCrc(c.bytes));
+    EXPECT_EQ(deflated.entry->engine,
+              CEntryDeflater::HasFastEngines() ? c.fastEngine : Engine::Zlib);
+    EXPECT_LE(deflated.bytes.size(), ZlibSize(c.bytes) * 101 / 100 + 8);
+    if (deflated.entry->engine == Engine::Isal) {
+      EXPECT_LT(deflated.bytes.size(), c.bytes.size() * 99 / 100) << "it shrinks";
+    }
+  }
 }

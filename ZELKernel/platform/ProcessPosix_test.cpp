@@ -1,13 +1,14 @@
 // Tests of starting a program by full path with its output in a log and waiting for it.
-#include "platform/Process.h"
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Process.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,37 @@ TEST(Process, TheChildGetsNoOtherOpenFileOfTheCaller) {
   EXPECT_EQ(code, 0);
   EXPECT_NE(log.find("run.log"), std::string::npos) << log;
   EXPECT_EQ(log.find("unrelated.txt"), std::string::npos) << log;
+}
+
+// The signals stay blocked only while the program is being started: it runs with the caller's
+// mask, and what the caller ignores it ignores too, as a plain fork and exec would give it.
+TEST(Process, TheProgramGetsTheCallersSignalMaskAndIgnoredSignals) {
+  CTempFolder temp;
+  sigset_t blocked;
+  sigset_t previousMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+  struct sigaction ignore {};
+  struct sigaction previousAction {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGUSR1, &ignore, &previousAction), 0);
+  std::string script =
+      WriteScript(temp, "signals.sh", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+  auto [code, log] = RunLogged(temp, script, {}, temp.Path());
+  sigaction(SIGUSR1, &previousAction, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  EXPECT_EQ(code, 0);
+  // Bit n - 1 stands for signal n.
+  unsigned long long mask = 0;
+  unsigned long long ignored = 0;
+  ASSERT_EQ(sscanf(log.c_str(), "SigBlk: %llx\nSigIgn: %llx", &mask, &ignored), 2) << log;
+  unsigned long long callerMask = 0;
+  for (int signal = 1; signal < 64; ++signal) {
+    if (sigismember(&previousMask, signal) == 1) callerMask |= 1ull << (signal - 1);
+  }
+  EXPECT_EQ(mask, callerMask | (1ull << (SIGUSR2 - 1))) << log;
+  EXPECT_NE(ignored & (1ull << (SIGUSR1 - 1)), 0u) << log;
 }
 
 }  // namespace
