@@ -7,24 +7,34 @@
 # memory of ZEL and of themec.exe alone, and the micro-benchmarks; then catalogs through zel
 # (scripts/bench-catalog.sh).
 #
-# Usage: scripts/bench.sh [--huge] [--runs N]
+# Usage: scripts/bench.sh [--huge] [--runs N] [--only NAME,...]
 #   --huge    also builds a 512 MiB variant of "large", checks that memory stays flat and runs
 #             every tool on it once (the same as ZEL_BENCH_HUGE=1; building it takes a minute)
 #   --runs N  runs of each tool per package (default 5), alternating; medians are reported
+#   --only    measures only these packages (typical, many, large, text) and judges only their
+#             targets, without the memory check, the micro-benchmarks and the catalogs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 
 huge=${ZEL_BENCH_HUGE:-0}
 runs=5
+only=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
+    --only) only=$2; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
 done
+measured=(typical many large text)
+if [[ -n $only ]]; then
+  IFS=, read -r -a measured <<<"$only"
+  huge=0
+fi
+is_measured() { [[ " ${measured[*]} " == *" $1 "* ]]; }
 
 scripts/setup.sh
 build=$top/build-release
@@ -136,9 +146,11 @@ measure_package() {
   done
 }
 
-for name in typical many large text; do measure_package "$name" "$runs"; done
-measure_memory "$packages/large.zip"
-large_zel_kib=$zel_kib large_themec_kib=$themec_kib
+for name in "${measured[@]}"; do measure_package "$name" "$runs"; done
+if [[ -z $only ]]; then
+  measure_memory "$packages/large.zip"
+  large_zel_kib=$zel_kib large_themec_kib=$themec_kib
+fi
 if [[ $huge == 1 ]]; then
   measure_package large-512 1
   measure_memory "$packages/large-512.zip"
@@ -154,7 +166,7 @@ echo "the package and packs the unpacked files again; ZEL converts it with -c. s
 echo "against Info-ZIP's zip -6 of the same files (for ZEL: the files its package holds)."
 row='%-10s %-9s %10s %8s %10s %8s %8s %10s\n'
 printf "$row" package tool wall wall/IZ CPU CPU/IZ size/IZ peak
-shown=(typical many large text)
+shown=("${measured[@]}")
 [[ $huge == 1 ]] && shown+=(large-512)
 for name in "${shown[@]}"; do
   for tool in "${tools[@]}"; do
@@ -172,16 +184,23 @@ verdict() { if awk "BEGIN { exit !($2) }"; then echo "  met     $1"; else echo "
 for name in "${shown[@]}"; do
   verdict "$name: ZEL size/IZ ${size[$name,ZEL]} at most 1 % above" "${size[$name,ZEL]} <= 1.01"
 done
-verdict "typical: ZEL/IZ $(ratio "${wall[typical,ZEL]}" "${wall[typical,Info-ZIP]}") <= 0.6" \
-  "${wall[typical,ZEL]} <= 0.6 * ${wall[typical,Info-ZIP]}"
-verdict "many: ZEL/IZ $(ratio "${wall[many,ZEL]}" "${wall[many,Info-ZIP]}") <= 0.7" \
-  "${wall[many,ZEL]} <= 0.7 * ${wall[many,Info-ZIP]}"
-verdict "large: ZEL/IZ $(ratio "${wall[large,ZEL]}" "${wall[large,Info-ZIP]}") <= 0.5" \
-  "${wall[large,ZEL]} <= 0.5 * ${wall[large,Info-ZIP]}"
-verdict "large: ZEL wall below bsdtar's" "${wall[large,ZEL]} < ${wall[large,bsdtar]}"
-for tool in Info-ZIP bsdtar 7-Zip; do
-  verdict "large: ZEL CPU below $tool's" "${cpu[large,ZEL]} < ${cpu[large,$tool]}"
-done
+if is_measured typical; then
+  verdict "typical: ZEL/IZ $(ratio "${wall[typical,ZEL]}" "${wall[typical,Info-ZIP]}") <= 0.6" \
+    "${wall[typical,ZEL]} <= 0.6 * ${wall[typical,Info-ZIP]}"
+fi
+if is_measured many; then
+  verdict "many: ZEL/IZ $(ratio "${wall[many,ZEL]}" "${wall[many,Info-ZIP]}") <= 0.7" \
+    "${wall[many,ZEL]} <= 0.7 * ${wall[many,Info-ZIP]}"
+fi
+if is_measured large; then
+  verdict "large: ZEL/IZ $(ratio "${wall[large,ZEL]}" "${wall[large,Info-ZIP]}") <= 0.5" \
+    "${wall[large,ZEL]} <= 0.5 * ${wall[large,Info-ZIP]}"
+  verdict "large: ZEL wall below bsdtar's" "${wall[large,ZEL]} < ${wall[large,bsdtar]}"
+  for tool in Info-ZIP bsdtar 7-Zip; do
+    verdict "large: ZEL CPU below $tool's" "${cpu[large,ZEL]} < ${cpu[large,$tool]}"
+  done
+fi
+[[ -n $only ]] && exit 0
 
 echo
 echo "Peak resident memory of each program alone"
