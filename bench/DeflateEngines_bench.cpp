@@ -1,6 +1,7 @@
 // Benchmarks of the deflate engines on each kind of theme content, one core: zlib at its default
-// level, ISA-L at its fastest, libdeflate at level 6, the entry deflater's own choice, and the
-// inflate engines. "ratio" is the deflated size over the input size.
+// level and at level 0 (stored blocks), ISA-L at its fastest, libdeflate at level 6, the entry
+// deflater's own choice, and the inflate engines of zlib, ISA-L and libdeflate. "ratio" is the
+// deflated size over the input size.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include "testing/TempFolder.h"
 
 #if ZEL_FAST_DEFLATE
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #endif
@@ -53,6 +55,26 @@ size_t ZlibDeflate(const std::string& input, std::string& out) {
   size_t made = stream.total_out;
   deflateEnd(&stream);
   return made;
+}
+
+// Stored blocks (zlib at level 0), what the entry deflater writes for data that does not shrink.
+void BM_DeflateStored(benchmark::State& state) {
+  const std::string& input = Content(state.range(0));
+  std::string out(input.size() + input.size() / 1000 + 1024, '\0');
+  size_t made = 0;
+  for (auto _ : state) {
+    z_stream stream{};
+    deflateInit2(&stream, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    stream.next_in = const_cast<Bytef*>(Bytes(input));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("deflate failed");
+    made = stream.total_out;
+    deflateEnd(&stream);
+    benchmark::DoNotOptimize(crc32(0, Bytes(input), static_cast<uInt>(input.size())));
+  }
+  Report(state, input.size(), made);
 }
 
 void BM_DeflateZlib6(benchmark::State& state) {
@@ -160,13 +182,37 @@ void BM_InflateLibdeflate(benchmark::State& state) {
   Report(state, input.size(), deflated.size());
 }
 
+// ISA-L's inflate, with the CRC-32 of the inflated bytes from ISA-L too.
+void BM_InflateIsal(benchmark::State& state) {
+  const std::string& input = Content(state.range(0));
+  std::string deflated;
+  deflated.resize(ZlibDeflate(input, deflated));
+  std::string out(input.size(), '\0');
+  for (auto _ : state) {
+    inflate_state inflater;
+    isal_inflate_init(&inflater);
+    inflater.next_in = reinterpret_cast<uint8_t*>(deflated.data());
+    inflater.avail_in = static_cast<uint32_t>(deflated.size());
+    inflater.next_out = reinterpret_cast<uint8_t*>(out.data());
+    inflater.avail_out = static_cast<uint32_t>(out.size());
+    if (isal_inflate(&inflater) != ISAL_DECOMP_OK || inflater.block_state != ISAL_BLOCK_FINISH) {
+      state.SkipWithError("isal_inflate failed");
+    }
+    benchmark::DoNotOptimize(
+        crc32_gzip_refl(0, reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  }
+  Report(state, input.size(), deflated.size());
+}
+
 BENCHMARK(BM_DeflateIsal1)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateIsal)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflateLibdeflate6)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateLibdeflate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 #endif
 
 BENCHMARK(BM_DeflateZlib6)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateStored)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntryDeflater)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateZlib)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
