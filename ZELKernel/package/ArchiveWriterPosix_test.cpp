@@ -1,5 +1,5 @@
 // Tests of writing archives that need what only POSIX systems have: symbolic links (which wine
-// does not make) and file names that are not UTF-8 (Windows names are UTF-16).
+// does not make), file names that are not UTF-8 (Windows names are UTF-16) and /dev/full.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,4 +35,13 @@ TEST(ArchiveWriter, NamesThatAreNotUtf8AreNotMarked) {
       {"a cut UTF-8 sequence", "caf\xC3.mid", 0, 0},
       {"an encoded surrogate", "x\xED\xA0\x80.mid", 0, 0},
   });
+}
+
+TEST(ArchiveWriter, FailureToWriteTheArchiveIsReportedByClose) {
+  CTempFolder folder;
+  folder.WriteFile("a.txt", "a");
+  CArchiveWriter writer;
+  ASSERT_TRUE(writer.Open("/dev/full", folder.Path(), false));
+  writer.AddFile("a.txt", false);
+  EXPECT_FALSE(writer.Close());
 }

@@ -362,13 +362,3 @@ TEST(ArchiveWriter, AppendingToNothingCreatesANewArchive) {
   ASSERT_TRUE(writer.Close());
   EXPECT_EQ(NamesOf(ReadZipFixture(folder / "new.zip")), std::vector<std::string>{"a.txt"});
 }
-
-TEST(ArchiveWriter, FailureToWriteTheArchiveIsReportedByClose) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  CTempFolder folder;
-  folder.WriteFile("a.txt", "a");
-  CArchiveWriter writer;
-  ASSERT_TRUE(writer.Open("/dev/full", folder.Path(), false));
-  writer.AddFile("a.txt", false);
-  EXPECT_FALSE(writer.Close());
-}

@@ -4,21 +4,10 @@
 #include <filesystem>
 
 #include "package/ContentDescriptor.h"
+#include "package/ContentDescriptor_test.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void AddSmallExample(CContentDescriptor& document) {
-  CDescriptorElement* top = document.AddChild("content-descriptor", "");
-  CDescriptorElement* data = top->AddChild("content-data", "");
-  data->AddChild("content-uri", "abc");
-  data->AddChild("content-name", "My Theme Wallpaper");
-  top->AddChild("content-attributes", "")->AddChild("content-browsable", "false");
-}
-
-}  // namespace
 
 TEST(ContentDescriptor, LinkAtThePathIsNotFollowed) {
   CTempFolder folder;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "package/ContentDescriptor_test.h"
 #include "platform/TextCodec.h"
 #include "testing/TempFolder.h"
 
@@ -17,14 +18,6 @@ std::string DescriptorBytes(std::string_view line) {
 }
 
 // The document of the small example: content-data with two children, content-attributes with one.
-void AddSmallExample(CContentDescriptor& document) {
-  CDescriptorElement* top = document.AddChild("content-descriptor", "");
-  CDescriptorElement* data = top->AddChild("content-data", "");
-  data->AddChild("content-uri", "abc");
-  data->AddChild("content-name", "My Theme Wallpaper");
-  top->AddChild("content-attributes", "")->AddChild("content-browsable", "false");
-}
-
 constexpr std::string_view kSmallExampleLine =
     "<content-descriptor> <content-data>  <content-uri>abc</content-uri>  "
     "<content-name>My Theme Wallpaper</content-name> </content-data> <content-attributes>  "

@@ -1,8 +1,10 @@
 // Tests of the package creator that need what only POSIX systems have: symbolic links (which
-// wine does not make) and a '\' inside a file name.
+// wine does not make), a '\' inside a file name, permission bits that forbid reading, and
+// /dev/full.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "package/QThemeCreator_test.h"
 #include "testing/ExternalZipCheck.h"
@@ -35,4 +37,33 @@ TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed)
   if (!archive.entries.empty()) {
     EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
   }
+}
+
+TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed) {
+  std::string locked = m_themeFolder + "/locked.png";
+  m_folder.WriteFile("QTheme/locked.png", "locked");
+  fs::permissions(locked, fs::perms::none);
+  if (std::ifstream(locked).good()) {
+    fs::permissions(locked, fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads files without read permission";
+  }
+  std::string package = m_folder / "out/MyBlue.zip";
+  EXPECT_FALSE(m_creator.MakePackage(m_theme));
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
+  EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_File_not_added_to_zip_package");
+  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
+  ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
+  for (const auto& entry : archive.entries) {
+    auto input = kPackedFiles.find(entry.name);
+    ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
+    EXPECT_TRUE(entry.bytes == input->second) << entry.name;
+  }
+}
+
+TEST_F(QThemeCreatorTest, ArchiveThatCannotBeCompletedGives21) {
+  Target("/dev/", "full", "");
+  EXPECT_FALSE(m_creator.MakePackage(m_theme));
+  EXPECT_EQ(m_creator.GetErrorId(), ErrorZipClosingProblem);
+  EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_Zip_archive_closing_problem");
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -62,41 +61,11 @@ TEST_F(QThemeCreatorTest, PackageFolderThatDoesNotExistGives20) {
   EXPECT_FALSE(fs::exists(m_folder / "missing"));
 }
 
-TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed) {
-  std::string locked = m_themeFolder + "/locked.png";
-  m_folder.WriteFile("QTheme/locked.png", "locked");
-  fs::permissions(locked, fs::perms::none);
-  if (std::ifstream(locked).good()) {
-    fs::permissions(locked, fs::perms::owner_all);
-    GTEST_SKIP() << "this user reads files without read permission";
-  }
-  std::string package = m_folder / "out/MyBlue.zip";
-  EXPECT_FALSE(m_creator.MakePackage(m_theme));
-  fs::permissions(locked, fs::perms::owner_all);
-  EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
-  EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_File_not_added_to_zip_package");
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
-  ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
-  for (const auto& entry : archive.entries) {
-    auto input = kPackedFiles.find(entry.name);
-    ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
-    EXPECT_TRUE(entry.bytes == input->second) << entry.name;
-  }
-}
-
 TEST_F(QThemeCreatorTest, FolderThatCannotBeListedGives19) {
   m_theme.SetOutputTarget(m_folder / "no-such-folder", m_folder / "out/", "MyBlue", ".zip");
   EXPECT_FALSE(m_creator.MakePackage(m_theme));
   EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
   EXPECT_FALSE(fs::exists(m_folder / "out/MyBlue.zip")) << "no empty package that looks complete";
-}
-
-TEST_F(QThemeCreatorTest, ArchiveThatCannotBeCompletedGives21) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  Target("/dev/", "full", "");
-  EXPECT_FALSE(m_creator.MakePackage(m_theme));
-  EXPECT_EQ(m_creator.GetErrorId(), ErrorZipClosingProblem);
-  EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_Zip_archive_closing_problem");
 }
 
 TEST_F(QThemeCreatorTest, PackageLookedForWhereItWasNotWrittenGives23) {

@@ -31,11 +31,6 @@ std::optional<int> TryLockFromAnotherProcess(const std::string& path) {
                              fs::path(path).parent_path().string(), nullptr);
 }
 
-// Waits, without any time limit, until the other side blocks on the lock or has finished.
-void WaitUntilBlockedOrDone(const std::string& inode, const std::atomic<bool>& done) {
-  while (!done && !SomeoneWaitsFor(inode)) std::this_thread::yield();
-}
-
 class FileLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,28 +69,6 @@ TEST_F(FileLockTest, DestructionReleasesTheLock) {
   EXPECT_EQ(TryLockFromAnotherProcess(path), 0);
 }
 
-TEST_F(FileLockTest, ASecondLockWaitsUntilTheFirstIsReleased) {
-  std::string path = m_temp / "ZEL-Temp.lock";
-  CFileLock first;
-  ASSERT_TRUE(first.Acquire(path));
-  std::atomic<bool> released{false};
-  std::atomic<bool> secondDone{false};
-  bool secondAcquired = false;
-  bool releasedBeforeSecond = false;
-  std::thread waiter([&] {
-    CFileLock second;
-    secondAcquired = second.Acquire(path);
-    releasedBeforeSecond = released;
-    secondDone = true;
-  });
-  WaitUntilBlockedOrDone(InodeOf(path), secondDone);
-  released = true;
-  first.Release();
-  waiter.join();
-  EXPECT_TRUE(secondAcquired);
-  EXPECT_TRUE(releasedBeforeSecond) << "the second lock was taken while the first was held";
-}
-
 TEST_F(FileLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
   std::string path = m_temp / "ZEL-Temp.lock";
   CFileLock lock;
@@ -109,7 +82,7 @@ TEST_F(FileLockTest, AnotherProcessWaitsUntilTheLockIsReleased) {
     releasedBeforeChild = released;
     childDone = true;
   });
-  WaitUntilBlockedOrDone(InodeOf(path), childDone);
+  WaitUntilSomeoneWaitsOrDone(path, childDone);
   released = true;
   lock.Release();
   runner.join();

@@ -1,22 +1,22 @@
-// Tests of the exclusive file lock on Windows: a second holder in this process or in a child
-// waits until the first lets go.
+// Tests of the exclusive file lock on every system: a second holder, in this process or in a
+// child (the tests' child program), waits until the first lets go.
+#include "platform/FileLock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "testing/LockWatch.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
 const std::string kChild = ZEL_TEST_CHILD;
-constexpr auto kWhileHeld = std::chrono::milliseconds(300);
 
 TEST(FileLock, ASecondLockWaitsUntilTheFirstIsReleased) {
   CTempFolder temp;
@@ -25,14 +25,16 @@ TEST(FileLock, ASecondLockWaitsUntilTheFirstIsReleased) {
   ASSERT_TRUE(first.Acquire(path));
   EXPECT_TRUE(FileSystem::IsRegularFile(path));
   std::atomic<bool> released{false};
+  std::atomic<bool> secondDone{false};
   bool secondAcquired = false;
   bool releasedBeforeSecond = false;
   std::thread waiter([&] {
     CFileLock second;
     secondAcquired = second.Acquire(path);
     releasedBeforeSecond = released;
+    secondDone = true;
   });
-  std::this_thread::sleep_for(kWhileHeld);
+  WaitUntilSomeoneWaitsOrDone(path, secondDone);
   released = true;
   first.Release();
   waiter.join();
@@ -45,12 +47,14 @@ TEST(FileLock, AnotherProcessWaitsUntilTheLockIsReleasedAndInheritsNothing) {
   std::string path = temp / "ZEL-Temp.lock";
   CFileLock held;
   ASSERT_TRUE(held.Acquire(path));
+  std::atomic<bool> childDone{false};
   std::optional<int> childCode;
   std::thread child([&] {
     childCode = Process::RunAndWait(kChild, {"lock", path, "write", "took.txt", "x"}, temp.Path(),
                                     nullptr);
+    childDone = true;
   });
-  std::this_thread::sleep_for(kWhileHeld);
+  WaitUntilSomeoneWaitsOrDone(path, childDone);
   EXPECT_FALSE(FileSystem::Exists(temp / "took.txt")) << "the child took a held lock";
   held.Release();
   child.join();

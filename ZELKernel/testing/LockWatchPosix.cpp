@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 std::string InodeOf(const std::string& path) {
   struct stat status {};
@@ -25,4 +26,9 @@ bool SomeoneWaitsFor(const std::string& inode) {
     }
   }
   return false;
+}
+
+void WaitUntilSomeoneWaitsOrDone(const std::string& path, const std::atomic<bool>& done) {
+  std::string inode = InodeOf(path);
+  while (!done && !SomeoneWaitsFor(inode)) std::this_thread::yield();
 }
