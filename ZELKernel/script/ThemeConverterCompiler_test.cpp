@@ -8,7 +8,7 @@
 #include "kernel/ThemeConverter.h"
 #include "platform/HostPath.h"
 #include "testing/CompilerAndResourceStepTest.h"
-#include "testing/RunProcess.h"
+#include "testing/LuaCheck.h"
 #include "testing/TempFolder.h"
 #include "theme/ThemeResource.h"
 
@@ -22,9 +22,7 @@ TEST_F(CompilerAndResourceStepTest, ScriptLeftInTheWorkTreeIsValidLuaWithImagesA
   EXPECT_NE(script.find("back = Image.from(\"./res/images/bg.png\");\r\n"), std::string::npos);
   EXPECT_NE(script.find("mail = Image.from(\"./res/images/mail.png\");\r\n"), std::string::npos);
   EXPECT_NE(script.find("text = Color.rgb(10,20,30);\r\n"), std::string::npos);
-  ProcessResult luac = RunProcess({"luac5.4", {"-p", QTheme() + "/theme.lua"}, "", {}});
-  if (!luac.started) GTEST_SKIP() << "no luac5.4";
-  EXPECT_TRUE(luac.exited && luac.exitCode == 0) << luac.err;
+  EXPECT_EQ(LuaCheck::CompileError(QTheme() + "/theme.lua"), "");
 }
 
 TEST_F(CompilerAndResourceStepTest, CompilerIsCopiedAndRunInTheOutputFolderWithItsOutputInTheLog) {

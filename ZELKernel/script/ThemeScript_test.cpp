@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "script/ScriptTable.h"
-#include "testing/RunProcess.h"
+#include "testing/LuaCheck.h"
 #include "testing/ShownErrors.h"
 #include "testing/TempFolder.h"
 
@@ -31,14 +31,6 @@ const std::string kHeaderBytes =
 std::string Body(const CThemeScript& script) {
   std::string text = script.Text();
   return text.substr(text.find("};\n};\n") + 6);
-}
-
-bool HaveTool(const char* tool) { return RunProcess({tool, {"-v"}, "", {}}).started; }
-
-// Whether the Lua compiler accepts the file as a script.
-bool LuacAccepts(const std::string& path) {
-  ProcessResult luac = RunProcess({"luac5.4", {"-p", path}, "", {}});
-  return luac.exited && luac.exitCode == 0;
 }
 
 std::vector<std::string> TableNames(const CThemeScript& script) {
@@ -155,7 +147,6 @@ TEST(ThemeScript, EmptyPiecesAreSkippedAlike) {
 }
 
 TEST(ThemeScript, PathsThatNameNoFieldLeaveAValidScript) {
-  if (!HaveTool("luac5.4")) GTEST_SKIP() << "luac5.4 is not installed";
   struct Case {
     const char* name;
     std::string path;
@@ -180,14 +171,13 @@ TEST(ThemeScript, PathsThatNameNoFieldLeaveAValidScript) {
     EXPECT_FALSE(script.SetValue(c.path, "idle.png")) << c.name;
     EXPECT_EQ(Body(script), c.body) << c.name;
     ASSERT_TRUE(script.WriteFile(folder / "theme.lua")) << c.name;
-    EXPECT_TRUE(LuacAccepts(folder / "theme.lua")) << c.name << ": " << folder.Path();
+    EXPECT_EQ(LuaCheck::CompileError(folder / "theme.lua"), "") << c.name << ": " << folder.Path();
   }
 }
 
 // A value of 300 numbers joined by commas, written raw, gave a call with more arguments than Lua
 // compiles.
 TEST(ThemeScript, RegressionLongNumberListStaysValidLua) {
-  if (!HaveTool("luac5.4")) GTEST_SKIP() << "luac5.4 is not installed";
   CTempFolder folder;
   CThemeScript script;
   std::string numbers = "1";
@@ -196,7 +186,7 @@ TEST(ThemeScript, RegressionLongNumberListStaysValidLua) {
   script.DeclarePath(path);
   ASSERT_TRUE(script.SetValue(path, numbers));
   ASSERT_TRUE(script.WriteFile(folder / "theme.lua"));
-  EXPECT_TRUE(LuacAccepts(folder / "theme.lua")) << folder.Path();
+  EXPECT_EQ(LuaCheck::CompileError(folder / "theme.lua"), "") << folder.Path();
 }
 
 TEST(ThemeScript, PathBelowAnExistingFieldLeavesItsValue) {
@@ -211,7 +201,6 @@ TEST(ThemeScript, PathBelowAnExistingFieldLeavesItsValue) {
 // Hostile file names reach the script only as string data: Lua reads back exactly the bytes
 // that were given, and nothing of them runs.
 TEST(ThemeScript, InputTextNeverBecomesScriptCode) {
-  if (!HaveTool("lua5.4")) GTEST_SKIP() << "lua5.4 is not installed";
   CTempFolder folder;
   struct Case {
     const char* field;
@@ -245,8 +234,7 @@ TEST(ThemeScript, InputTextNeverBecomesScriptCode) {
                    "for _, t in ipairs({'B', 'C'}) do for k, v in pairs(A[t]) do\n"
                    "  local f = assert(io.open(arg[1] .. '/' .. t .. '-' .. k, 'wb'))\n"
                    "  f:write(v); f:close() end end\n");
-  ProcessResult lua = RunProcess({"lua5.4", {folder / "check.lua", folder.Path()}, "", {}});
-  ASSERT_TRUE(lua.exited && lua.exitCode == 0) << lua.err;
+  ASSERT_EQ(LuaCheck::RunError(folder / "check.lua", {folder.Path()}), "");
   for (const auto& c : cases) {
     EXPECT_EQ(ReadFileBytes(folder / (std::string("B-") + c.field)), "./res/images/" + c.value)
         << c.field;
