@@ -88,8 +88,7 @@ TEST_F(ArchiveExtractorTest, UnpacksWhatPythonWrites) {
     const char* name;
     Zip64Marking marking;
   } cases[] = {{"zipfile", Zip64Marking::None},
-               {"zipfile with force_zip64", Zip64Marking::LocalHeaders},
-               {"every size and offset in zip64 fields", Zip64Marking::AllFields}};
+               {"zipfile with force_zip64", Zip64Marking::LocalHeaders}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Target());
@@ -100,20 +99,6 @@ TEST_F(ArchiveExtractorTest, UnpacksWhatPythonWrites) {
     EXPECT_EQ(ReadFileBytes(Extracted("stored.bin")), "stored bytes");
     EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('p', 20000));
   }
-}
-
-TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
-  ASSERT_TRUE(WriteZipWithPython(
-      Package(), {{"a.txt", "first entry", false, 0, 0}, {"b.txt", "second entry", false, 0, 0}},
-      Zip64Marking::AllFields));
-  std::string bytes = ReadFileBytes(Package());
-  size_t second = bytes.find("second entry");
-  ASSERT_NE(second, std::string::npos);
-  bytes[second] = 'S';
-  m_temp.WriteFile("package.zip", bytes);
-
-  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
-  EXPECT_EQ(ReadFileBytes(Extracted("a.txt")), "first entry");
 }
 
 TEST_F(ArchiveExtractorTest, UnpacksWhatBsdtarWrites) {

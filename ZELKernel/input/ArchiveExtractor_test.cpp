@@ -336,3 +336,27 @@ TEST_F(ArchiveExtractorTest, UnpacksManyEntries) {
   EXPECT_EQ(ReadFileBytes(Extracted("many/0.txt")), "0");
   EXPECT_EQ(ReadFileBytes(Extracted("many/1999.txt")), "1999");
 }
+
+TEST_F(ArchiveExtractorTest, UnpacksEntriesWithEverySizeAndOffsetInZip64FieldsOnly) {
+  ASSERT_TRUE(WriteZipWithZip64FieldsOnly(Package(),
+                                          {{"config.spc", "<spc/>", false, 0, 8},
+                                           {"stored.bin", "stored bytes", false, 0, 0},
+                                           {"images/wall.png", Repeat('p', 20000), false, 0, 8}}));
+  EXPECT_TRUE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  EXPECT_EQ(ReadFileBytes(Extracted("config.spc")), "<spc/>");
+  EXPECT_EQ(ReadFileBytes(Extracted("stored.bin")), "stored bytes");
+  EXPECT_EQ(ReadFileBytes(Extracted("images/wall.png")), Repeat('p', 20000));
+}
+
+TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
+  ASSERT_TRUE(WriteZipWithZip64FieldsOnly(
+      Package(), {{"a.txt", "first entry", false, 0, 0}, {"b.txt", "second entry", false, 0, 0}}));
+  std::string bytes = ReadFileBytes(Package());
+  size_t second = bytes.find("second entry");
+  ASSERT_NE(second, std::string::npos);
+  bytes[second] = 'S';
+  m_temp.WriteFile("package.zip", bytes);
+
+  EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
+  EXPECT_EQ(ReadFileBytes(Extracted("a.txt")), "first entry");
+}

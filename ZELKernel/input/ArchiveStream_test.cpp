@@ -9,7 +9,46 @@
 namespace {
 
 const std::string kCentralSignature("PK\x01\x02", 4);
+
+// The little-endian 32-bit field at the offset of the central record, as minizip reads it.
+uint32_t FieldAsRead(CArchiveStream& stream, uint64_t record, size_t field) {
+  zlib_filefunc64_def* functions = stream.Functions();
+  voidpf file = functions->zopen64_file(functions->opaque, stream.Path().c_str(),
+                                        ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
+  EXPECT_NE(file, nullptr);
+  unsigned char bytes[4] = {};
+  functions->zseek64_file(functions->opaque, file, record + field, ZLIB_FILEFUNC_SEEK_SET);
+  // Byte by byte, the way minizip reads header fields.
+  for (unsigned char& byte : bytes) functions->zread_file(functions->opaque, file, &byte, 1);
+  functions->zclose_file(functions->opaque, file);
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
 }  // namespace
+
+TEST(ArchiveStream, ShowsZip64OnlyValuesInTheirFields) {
+  CTempFolder temp;
+  std::string path = temp / "zip64.zip";
+  ASSERT_TRUE(WriteZipWithZip64FieldsOnly(
+      path, {{"first.txt", "12345", false, 0, 0}, {"second.txt", "1234567890", false, 0, 0}}));
+  std::string bytes = ReadFileBytes(path);
+  size_t first = bytes.find(kCentralSignature);
+  size_t second = bytes.find(kCentralSignature, first + 1);
+  ASSERT_NE(second, std::string::npos);
+
+  CArchiveStream stream(path);
+  EXPECT_EQ(FieldAsRead(stream, second, 24), 0xFFFFFFFFu);
+  stream.MendCentralRecord(first);
+  stream.MendCentralRecord(second);
+
+  EXPECT_EQ(FieldAsRead(stream, first, 20), 5u);  // compressed size
+  EXPECT_EQ(FieldAsRead(stream, first, 24), 5u);  // uncompressed size
+  EXPECT_EQ(FieldAsRead(stream, first, 42), 0u);  // local header offset
+  EXPECT_EQ(FieldAsRead(stream, second, 24), 10u);
+  EXPECT_EQ(FieldAsRead(stream, second, 42), bytes.find("PK\x03\x04", 1));
+  // The file itself is left as it was.
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+}
 
 TEST(ArchiveStream, LeavesOrdinaryRecordsAlone) {
   CTempFolder temp;

@@ -270,9 +270,9 @@ TEST_F(InputThemeTest, ReadsPackagesFromEveryWriter) {
       {"scheme/skin.col", Col({"10 20 30 1", "0 0 0 0", "7 7 7 1"}, "\r\n")},
   };
   std::vector<ZipFixtureWriter> cases = {
-      {"minizip", [](const std::string& path, const std::vector<ZipFixtureEntry>& e) {
-         return WriteZipFixture(path, e);
-       }}};
+      {"minizip", WriteZipFixture},
+      {"zip64 fields only", WriteZipWithZip64FieldsOnly},
+  };
   for (ZipFixtureWriter& writer : OtherProgramsZipWriters()) cases.push_back(std::move(writer));
   for (const ZipFixtureWriter& c : cases) {
     CTempFolder temp;

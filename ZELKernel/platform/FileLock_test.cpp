@@ -50,8 +50,8 @@ TEST(FileLock, AnotherProcessWaitsUntilTheLockIsReleasedAndInheritsNothing) {
   std::atomic<bool> childDone{false};
   std::optional<int> childCode;
   std::thread child([&] {
-    childCode = Process::RunAndWait(kChild, {"lock", path, "write", "took.txt", "x"}, temp.Path(),
-                                    nullptr);
+    childCode =
+        Process::RunAndWait(kChild, {"lock", path, "write", "took.txt", "x"}, temp.Path(), nullptr);
     childDone = true;
   });
   WaitUntilSomeoneWaitsOrDone(path, childDone);

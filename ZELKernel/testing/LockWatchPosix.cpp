@@ -1,11 +1,11 @@
 // Watching file locks from tests through /proc/locks.
-#include "testing/LockWatch.h"
-
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "testing/LockWatch.h"
 
 std::string InodeOf(const std::string& path) {
   struct stat status {};

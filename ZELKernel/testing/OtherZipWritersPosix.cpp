@@ -4,13 +4,11 @@
 std::vector<ZipFixtureWriter> OtherProgramsZipWriters() {
   using Entries = std::vector<ZipFixtureEntry>;
   return {
-      {"Info-ZIP", [](const std::string& path, const Entries& e) { return WriteZipWithInfoZip(path, e); }},
-      {"Info-ZIP with zip64",
-       [](const std::string& path, const Entries& e) { return WriteZipWithInfoZip(path, e, "-fz"); }},
-      {"Python", [](const std::string& path, const Entries& e) { return WriteZipWithPython(path, e); }},
-      {"zip64 fields only",
-       [](const std::string& path, const Entries& e) {
-         return WriteZipWithPython(path, e, Zip64Marking::AllFields);
-       }},
+      {"Info-ZIP",
+       [](const std::string& path, const Entries& e) { return WriteZipWithInfoZip(path, e); }},
+      {"Info-ZIP with zip64", [](const std::string& path,
+                                 const Entries& e) { return WriteZipWithInfoZip(path, e, "-fz"); }},
+      {"Python",
+       [](const std::string& path, const Entries& e) { return WriteZipWithPython(path, e); }},
   };
 }

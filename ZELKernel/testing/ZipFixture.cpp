@@ -3,6 +3,7 @@
 
 #include <unzip.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -37,14 +38,13 @@ bool WriteText(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-// Writes with Python's zipfile, or by hand with every size and offset in zip64 fields only.
+// Writes with Python's zipfile.
 constexpr const char* kPythonWriter = R"PY(
-import binascii, struct, sys, zipfile, zlib
+import binascii, sys, zipfile
 path, mode = sys.argv[1], sys.argv[2]
 args = sys.argv[3:]
 entries = [(binascii.unhexlify(args[i]).decode('utf-8'), binascii.unhexlify(args[i + 1]),
             int(args[i + 2])) for i in range(0, len(args), 3)]
-DATE, TIME = 0x58B1, 0x53C0  # 2024-05-17 10:30:00
 
 def write_zipfile():
     with zipfile.ZipFile(path, 'w') as archive:
@@ -59,30 +59,7 @@ def write_zipfile():
             with archive.open(info, 'w', force_zip64=(mode == 'local')) as out:
                 out.write(data)
 
-def write_all_fields_zip64():
-    body, directory = b'', b''
-    for name, data, method in entries:
-        raw = name.encode('utf-8')
-        packed = data
-        if method == 8:
-            squeeze = zlib.compressobj(6, zlib.DEFLATED, -15)
-            packed = squeeze.compress(data) + squeeze.flush()
-        crc, offset = zlib.crc32(data), len(body)
-        local_extra = struct.pack('<HHQQ', 1, 16, len(data), len(packed))
-        body += struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, method, TIME, DATE, crc,
-                            0xFFFFFFFF, 0xFFFFFFFF, len(raw), len(local_extra))
-        body += raw + local_extra + packed
-        extra = struct.pack('<HHQQQ', 1, 24, len(data), len(packed), offset)
-        directory += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031E, 45, 0, method, TIME,
-                                 DATE, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(raw), len(extra), 0, 0,
-                                 0, 0o644 << 16, 0xFFFFFFFF)
-        directory += raw + extra
-    end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries),
-                      len(directory), len(body), 0)
-    with open(path, 'wb') as out:
-        out.write(body + directory + end)
-
-write_all_fields_zip64() if mode == 'all' else write_zipfile()
+write_zipfile()
 )PY";
 
 }  // namespace
@@ -180,13 +157,116 @@ bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEn
   return zipped;
 }
 
+namespace {
+
+// Little-endian fields appended to a record.
+class CRecord {
+ public:
+  CRecord& U16(uint32_t value) { return Put(value, 2); }
+  CRecord& U32(uint32_t value) { return Put(value, 4); }
+  CRecord& U64(uint64_t value) { return Put(value, 8); }
+  CRecord& Bytes(const std::string& bytes) {
+    m_bytes += bytes;
+    return *this;
+  }
+  const std::string& Text() const { return m_bytes; }
+
+ private:
+  CRecord& Put(uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) m_bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return *this;
+  }
+  std::string m_bytes;
+};
+
+// Raw deflate at level 6, as zlib's compressobj(6, DEFLATED, -15) gives it.
+std::string RawDeflated(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+}  // namespace
+
+bool WriteZipWithZip64FieldsOnly(const std::string& path,
+                                 const std::vector<ZipFixtureEntry>& entries) {
+  constexpr uint32_t kDate = 0x58B1, kTime = 0x53C0;  // 2024-05-17 10:30:00
+  constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  std::string body;
+  std::string directory;
+  for (const auto& entry : entries) {
+    std::string packed = entry.method == 8 ? RawDeflated(entry.bytes) : entry.bytes;
+    uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+                                    static_cast<uInt>(entry.bytes.size())));
+    uint64_t offset = body.size();
+    CRecord localExtra;
+    localExtra.U16(1).U16(16).U64(entry.bytes.size()).U64(packed.size());
+    CRecord local;
+    local.U32(0x04034b50)
+        .U16(45)
+        .U16(0)
+        .U16(static_cast<uint32_t>(entry.method))
+        .U16(kTime)
+        .U16(kDate)
+        .U32(crc)
+        .U32(kUnknown)
+        .U32(kUnknown)
+        .U16(static_cast<uint32_t>(entry.name.size()))
+        .U16(static_cast<uint32_t>(localExtra.Text().size()))
+        .Bytes(entry.name)
+        .Bytes(localExtra.Text())
+        .Bytes(packed);
+    body += local.Text();
+    CRecord extra;
+    extra.U16(1).U16(24).U64(entry.bytes.size()).U64(packed.size()).U64(offset);
+    CRecord central;
+    central.U32(0x02014b50)
+        .U16(0x031E)
+        .U16(45)
+        .U16(0)
+        .U16(static_cast<uint32_t>(entry.method))
+        .U16(kTime)
+        .U16(kDate)
+        .U32(crc)
+        .U32(kUnknown)
+        .U32(kUnknown)
+        .U16(static_cast<uint32_t>(entry.name.size()))
+        .U16(static_cast<uint32_t>(extra.Text().size()))
+        .U16(0)
+        .U16(0)
+        .U16(0)
+        .U32(0644u << 16)
+        .U32(kUnknown)
+        .Bytes(entry.name)
+        .Bytes(extra.Text());
+    directory += central.Text();
+  }
+  CRecord end;
+  end.U32(0x06054b50)
+      .U16(0)
+      .U16(0)
+      .U16(static_cast<uint32_t>(entries.size()))
+      .U16(static_cast<uint32_t>(entries.size()))
+      .U32(static_cast<uint32_t>(directory.size()))
+      .U32(static_cast<uint32_t>(body.size()))
+      .U16(0);
+  return WriteText(path, body + directory + end.Text());
+}
+
 bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
                         Zip64Marking zip64) {
   std::string script = path + ".writer.py";
   if (!WriteText(script, kPythonWriter)) return false;
-  const char* mode = zip64 == Zip64Marking::AllFields      ? "all"
-                     : zip64 == Zip64Marking::LocalHeaders ? "local"
-                                                           : "plain";
+  const char* mode = zip64 == Zip64Marking::LocalHeaders ? "local" : "plain";
   std::vector<std::string> arguments = {script, path, mode};
   for (const auto& entry : entries) {
     arguments.push_back(Hex(entry.name));

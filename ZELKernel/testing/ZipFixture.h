@@ -42,8 +42,12 @@ bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEn
 enum class Zip64Marking {
   None,          // Python's zipfile, zip64 only where needed
   LocalHeaders,  // Python's zipfile with force_zip64: zip64 fields in the local headers
-  AllFields,     // written by hand: every size and offset only in the zip64 extra fields
 };
+
+// Writes the entries by hand with every size and offset only in the zip64 extra fields (the
+// 32-bit fields all 0xFFFFFFFF), in the order given; false when the file cannot be written.
+bool WriteZipWithZip64FieldsOnly(const std::string& path,
+                                 const std::vector<ZipFixtureEntry>& entries);
 
 // Writes the entries with Python (names ending in "/" are folders); false when python fails.
 bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
@@ -59,6 +63,6 @@ struct ZipFixtureWriter {
 };
 
 // The other programs' writers that this system's tests can run: Info-ZIP's zip (plain and with
-// zip64 fields) and Python (zipfile, and every size and offset in zip64 fields only) on POSIX
-// systems; none under wine, whose programs cannot start the Linux side's.
+// zip64 fields) and Python's zipfile on POSIX systems; none under wine, whose programs cannot
+// start the Linux side's.
 std::vector<ZipFixtureWriter> OtherProgramsZipWriters();
