@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "testing/ContentSamples.h"
 #include "testing/TempFolder.h"
+#include "testing/ZipFixture.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ using ContentSamples::Sound;
 using ContentSamples::Text;
 
 size_t ZlibSize(const std::string& bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, bytes.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  size_t size = stream.total_out;
-  deflateEnd(&stream);
-  return size;
+  return RawDeflated(bytes, Z_DEFAULT_COMPRESSION).size();
 }
 
 uint32_t ZlibCrc(const std::string& bytes) {

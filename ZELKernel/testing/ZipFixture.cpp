@@ -165,6 +165,22 @@ class CRecord {
   CRecord& U16(uint32_t value) { return Put(value, 2); }
   CRecord& U32(uint32_t value) { return Put(value, 4); }
   CRecord& U64(uint64_t value) { return Put(value, 8); }
+  // The fields that the local header and the central record share, from "version needed" on:
+  // the sizes in the zip64 extra field only.
+  CRecord& EntryFacts(int method, uint32_t crc, size_t nameSize, size_t extraSize) {
+    constexpr uint32_t kDate = 0x58B1, kTime = 0x53C0;  // 2024-05-17 10:30:00
+    constexpr uint32_t kInZip64Field = 0xFFFFFFFF;
+    return U16(45)
+        .U16(0)
+        .U16(static_cast<uint32_t>(method))
+        .U16(kTime)
+        .U16(kDate)
+        .U32(crc)
+        .U32(kInZip64Field)
+        .U32(kInZip64Field)
+        .U16(static_cast<uint32_t>(nameSize))
+        .U16(static_cast<uint32_t>(extraSize));
+  }
   CRecord& Bytes(const std::string& bytes) {
     m_bytes += bytes;
     return *this;
@@ -179,10 +195,11 @@ class CRecord {
   std::string m_bytes;
 };
 
-// Raw deflate at level 6, as zlib's compressobj(6, DEFLATED, -15) gives it.
-std::string RawDeflated(const std::string& bytes) {
+}  // namespace
+
+std::string RawDeflated(const std::string& bytes, int level) {
   z_stream stream{};
-  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+  deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&stream, bytes.size()), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
@@ -194,16 +211,13 @@ std::string RawDeflated(const std::string& bytes) {
   return out;
 }
 
-}  // namespace
-
 bool WriteZipWithZip64FieldsOnly(const std::string& path,
                                  const std::vector<ZipFixtureEntry>& entries) {
-  constexpr uint32_t kDate = 0x58B1, kTime = 0x53C0;  // 2024-05-17 10:30:00
-  constexpr uint32_t kUnknown = 0xFFFFFFFF;
   std::string body;
   std::string directory;
   for (const auto& entry : entries) {
-    std::string packed = entry.method == 8 ? RawDeflated(entry.bytes) : entry.bytes;
+    // Level 6 and the default memory level, as Python's zlib.compressobj(6, DEFLATED, -15).
+    std::string packed = entry.method == 8 ? RawDeflated(entry.bytes, 6) : entry.bytes;
     uint32_t crc =
         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.data()),
                                     static_cast<uInt>(entry.bytes.size())));
@@ -212,16 +226,7 @@ bool WriteZipWithZip64FieldsOnly(const std::string& path,
     localExtra.U16(1).U16(16).U64(entry.bytes.size()).U64(packed.size());
     CRecord local;
     local.U32(0x04034b50)
-        .U16(45)
-        .U16(0)
-        .U16(static_cast<uint32_t>(entry.method))
-        .U16(kTime)
-        .U16(kDate)
-        .U32(crc)
-        .U32(kUnknown)
-        .U32(kUnknown)
-        .U16(static_cast<uint32_t>(entry.name.size()))
-        .U16(static_cast<uint32_t>(localExtra.Text().size()))
+        .EntryFacts(entry.method, crc, entry.name.size(), localExtra.Text().size())
         .Bytes(entry.name)
         .Bytes(localExtra.Text())
         .Bytes(packed);
@@ -231,21 +236,12 @@ bool WriteZipWithZip64FieldsOnly(const std::string& path,
     CRecord central;
     central.U32(0x02014b50)
         .U16(0x031E)
-        .U16(45)
-        .U16(0)
-        .U16(static_cast<uint32_t>(entry.method))
-        .U16(kTime)
-        .U16(kDate)
-        .U32(crc)
-        .U32(kUnknown)
-        .U32(kUnknown)
-        .U16(static_cast<uint32_t>(entry.name.size()))
-        .U16(static_cast<uint32_t>(extra.Text().size()))
+        .EntryFacts(entry.method, crc, entry.name.size(), extra.Text().size())
         .U16(0)
         .U16(0)
         .U16(0)
         .U32(0644u << 16)
-        .U32(kUnknown)
+        .U32(0xFFFFFFFF)  // the local header's offset, in the zip64 extra field
         .Bytes(entry.name)
         .Bytes(extra.Text());
     directory += central.Text();

@@ -44,6 +44,9 @@ enum class Zip64Marking {
   LocalHeaders,  // Python's zipfile with force_zip64: zip64 fields in the local headers
 };
 
+// The bytes deflated by zlib as a raw stream at the level, with the default memory level.
+std::string RawDeflated(const std::string& bytes, int level);
+
 // Writes the entries by hand with every size and offset only in the zip64 extra fields (the
 // 32-bit fields all 0xFFFFFFFF), in the order given; false when the file cannot be written.
 bool WriteZipWithZip64FieldsOnly(const std::string& path,
