@@ -20,7 +20,8 @@ class CEntryDeflater {
     // libdeflate; longer ones are streamed, so memory stays the same for any file size.
     size_t wholeFileBytes = 16 * 1024 * 1024;
     // The first bytes, deflated quickly, tell data that does not compress from data that does.
-    size_t sampleBytes = 64 * 1024;
+    // ISA-L takes about 70 instructions a byte on such data, so the sample is kept short.
+    size_t sampleBytes = 16 * 1024;
   };
 
   // A build without the fast engines has only zlib.
