@@ -19,6 +19,12 @@ bool ResetTargetFolder(const std::string& folder, const std::string& packagePath
   // emptied.
   bool holdsPackage = FileSystem::LiesWithin(packagePath, folder).value_or(true);
   if (holdsPackage) return FileSystem::CreateFolderPath(folder);
+  // An empty private folder is what emptying gives: it is kept as it is, which spares removing
+  // a folder and making it again (on ext4, the release and allocation of a disk block).
+  if (FileSystem::IsPrivateFolder(folder)) {
+    std::optional<std::vector<FileSystem::FolderEntry>> entries = FileSystem::ListFolder(folder);
+    if (entries && entries->empty()) return true;
+  }
   FileSystem::RemoveTree(folder);
   return FileSystem::CreatePrivateFolder(folder);
 }
