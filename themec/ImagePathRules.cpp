@@ -26,10 +26,11 @@ std::string FileProblem(std::string_view path) {
       return "the image path passes through a symbolic link";
     }
   }
+  // A regular file (never a link) is the common case, told by one look at the file.
+  if (FileSystem::IsRegularFile(openPath)) return std::string();
   if (FileSystem::IsSymbolicLink(openPath)) return "the image file is a symbolic link";
   if (!FileSystem::Exists(openPath)) return "the image file does not exist";
-  if (!FileSystem::IsRegularFile(openPath)) return "the image path is not a regular file";
-  return std::string();
+  return "the image path is not a regular file";
 }
 
 }  // namespace ImagePathRules
