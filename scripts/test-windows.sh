@@ -88,4 +88,16 @@ if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 --repeat until-pass:2 \
     -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$'
 fi
+
+# The Linux build's end-to-end tests (scripts/test.sh has built them; made here where missing)
+# run the Windows build's ZEL.exe: ZEL_E2E_DIST names its runnable tree, and the tests start it
+# under wine in this prefix through the Windows parent of build-windows/tests. The wine
+# processes are not descendants that time waits for (wine starts each one detached), so its
+# CPU time leaves theirs out.
+echo "== end-to-end tests under wine"
+[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target ZEL_e2e_tests
+/usr/bin/time -f "end-to-end tests under wine: %e s wall, %U s user and %S s system CPU of the test programs" \
+  env ZEL_E2E_DIST="$root/build-windows/dist" \
+  ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^zel_e2e$'
 echo "all Windows tests passed"

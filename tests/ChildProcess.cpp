@@ -14,18 +14,19 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "testing/TempFolder.h"
 
 extern char** environ;
 
-// Read with stdio: a process that ends during the read makes the read fail with ESRCH, which a
-// file stream reports by throwing.
-std::string ProcessStatText(const std::string& pid) {
+namespace {
+
+// A file of the process's folder in /proc, read with stdio: a process that ends during the read
+// makes the read fail with ESRCH, which a file stream reports by throwing.
+std::string ProcessFileText(const std::string& pid, const char* name) {
   std::string text;
-  std::FILE* file = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+  std::FILE* file = std::fopen(("/proc/" + pid + "/" + name).c_str(), "r");
   if (file == nullptr) return text;
   char buffer[1024];
   size_t got;
@@ -33,6 +34,10 @@ std::string ProcessStatText(const std::string& pid) {
   std::fclose(file);
   return text;
 }
+
+}  // namespace
+
+std::string ProcessStatText(const std::string& pid) { return ProcessFileText(pid, "stat"); }
 
 bool ProcessIsRunning(pid_t pid) {
   std::string stat = ProcessStatText(std::to_string(pid));
@@ -42,23 +47,32 @@ bool ProcessIsRunning(pid_t pid) {
 
 namespace {
 
-// The parent id and the command name from /proc/PID/stat, whose name field is in parentheses
-// and may itself hold spaces or parentheses.
-bool ReadStat(const std::string& pid, pid_t& parent, std::string& name) {
+// The command name from /proc/PID/stat, whose name field is in parentheses and may itself hold
+// spaces or parentheses.
+std::string CommandName(const std::string& pid) {
   std::string stat = ProcessStatText(pid);
   size_t open = stat.find('(');
   size_t close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return false;
-  name = stat.substr(open + 1, close - open - 1);
-  std::istringstream rest(stat.substr(close + 1));
-  std::string state;
-  return static_cast<bool>(rest >> state >> parent);
+  if (open == std::string::npos || close == std::string::npos || close < open) return "";
+  return stat.substr(open + 1, close - open - 1);
 }
+
+// True when the process's environment holds the "NAME=VALUE" text as one of its entries.
+bool EnvironmentHolds(const std::string& pid, const std::string& variable) {
+  const std::string separator(1, '\0');
+  std::string environment = separator + ProcessFileText(pid, "environ");
+  return environment.find(separator + variable + separator) != std::string::npos;
+}
+
+// The kernel keeps this many bytes of a command name.
+constexpr size_t kCommandNameLength = 15;
 
 }  // namespace
 
 CChildProcess::CChildProcess(const ProcessRequest& request, const std::string& captureFolder)
-    : m_outPath(captureFolder + "/child.out"), m_errPath(captureFolder + "/child.err") {
+    : m_outPath(captureFolder + "/child.out"),
+      m_errPath(captureFolder + "/child.err"),
+      m_mark("ZEL_E2E_RUN=" + captureFolder) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   ::posix_spawn_file_actions_init(&actions);
@@ -75,7 +89,9 @@ CChildProcess::CChildProcess(const ProcessRequest& request, const std::string& c
 
   std::vector<std::string> argumentTexts = {request.program};
   argumentTexts.insert(argumentTexts.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<std::string> environmentTexts = ChildEnvironment(request.environment);
+  std::map<std::string, std::optional<std::string>> environment = request.environment;
+  environment["ZEL_E2E_RUN"] = m_mark.substr(m_mark.find('=') + 1);
+  std::vector<std::string> environmentTexts = ChildEnvironment(environment);
   std::vector<char*> argv = Pointers(argumentTexts);
   std::vector<char*> envp = Pointers(environmentTexts);
   pid_t pid = 0;
@@ -117,18 +133,17 @@ void CChildProcess::SignalGroup(int signal) const {
   if (Started()) ::kill(-m_pid, signal);
 }
 
-std::vector<pid_t> CChildProcess::ChildrenNamed(std::string_view name) const {
-  std::vector<pid_t> children;
+std::vector<pid_t> CChildProcess::ProcessesNamed(std::string_view name) const {
+  std::vector<pid_t> found;
+  std::string_view command = name.substr(0, kCommandNameLength);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t parent = 0;
-    std::string command;
-    if (ReadStat(pid, parent, command) && parent == m_pid && command == name)
-      children.push_back(static_cast<pid_t>(std::stol(pid)));
+    if (CommandName(pid) == command && EnvironmentHolds(pid, m_mark))
+      found.push_back(static_cast<pid_t>(std::stol(pid)));
   }
-  return children;
+  return found;
 }
 
 ChildEnd CChildProcess::Wait(std::chrono::seconds guard) {

@@ -35,8 +35,10 @@ class CChildProcess {
   bool HasEnded();
   // Sends the signal to the child and every process of its group.
   void SignalGroup(int signal) const;
-  // The processes whose parent is the child and whose command name is the name.
-  std::vector<pid_t> ChildrenNamed(std::string_view name) const;
+  // The processes started within the run (the child, those it started, and so on) whose
+  // command name is the name. They are told by a variable of the run's own that each inherits,
+  // since wine starts a Windows program's children detached from it.
+  std::vector<pid_t> ProcessesNamed(std::string_view name) const;
   // Waits for the end; past the guard the group is killed and the end marked as timed out.
   ChildEnd Wait(std::chrono::seconds guard);
 
@@ -48,6 +50,8 @@ class CChildProcess {
   ChildEnd m_end;
   std::string m_outPath;
   std::string m_errPath;
+  // "NAME=VALUE" of the variable that marks the processes of the run.
+  std::string m_mark;
 };
 
 // The text of /proc/PID/stat; empty once the process is gone.

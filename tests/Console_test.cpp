@@ -145,7 +145,9 @@ TEST_F(ConsoleTest, Pipeline_AShortRunWithHeartbeatPrintsNoProgressLine) {
 }
 
 // Depends on the input subsystem and the pipeline: a name is handed on unchanged, whatever
-// characters it holds; on this system '\\' is a character of a file name like any other.
+// characters it holds; on Linux '\\' is a character of a file name like any other. Windows
+// takes '\\' for a separator and allows no '"' in a file name, so there such a name (made on
+// the Linux side) names no file: the input is missing.
 TEST_F(ConsoleTest, Pipeline_OddInputAndOutputNamesAreHandedOnUnchanged) {
   std::string package = WritePackageOfUnknownModel(m_temp);
   const std::vector<std::string> names = {"with space.zip",
@@ -164,7 +166,9 @@ TEST_F(ConsoleTest, Pipeline_OddInputAndOutputNamesAreHandedOnUnchanged) {
   for (const auto& name : names) {
     std::string input = m_temp / ("input/" + name);
     fs::copy_file(package, input, fs::copy_options::overwrite_existing);
-    ExpectRun(Run({input, m_temp / ("out " + name)}), 1, expected, "input named " + name);
+    bool nameable = !TestsWindowsBuild() || name.find_first_of("\\\"") == std::string::npos;
+    ExpectRun(Run({input, m_temp / ("out " + name)}), 1, nameable ? expected : kInputMissing,
+              "input named " + name);
   }
 }
 

@@ -184,8 +184,9 @@ TEST_F(ConversionTest, ALaterConversionPacksNoFileOfAnEarlierOne) {
   EXPECT_TRUE(entries == expected);
 }
 
-// On this system a '\' is part of a folder's name: a work tree below "a\b" is that folder's,
-// even beside a real "a/b" that holds a work tree of another theme.
+// On Linux a '\' is part of a folder's name: a work tree below "a\b" is that folder's, even
+// beside a real "a/b" that holds a work tree of another theme. On Windows "a\b" is "a/b", whose
+// work tree the run takes over without packing any file of the other theme.
 TEST_F(ConversionTest, ATemporaryFolderWithABackslashInItsNameIsItsOwn) {
   std::map<std::string, std::string> expected = ConvertedAlone(m_temp, "harbour_night");
   std::string other = m_temp / "a/b";
@@ -201,7 +202,40 @@ TEST_F(ConversionTest, ATemporaryFolderWithABackslashInItsNameIsItsOwn) {
   ProcessResult result = RunZel({{ExamplePackage("harbour_night"), output}, temp, "", "", {}});
   EXPECT_EQ(result.out, kStarted + kSucceeded);
   EXPECT_TRUE(EntriesOf(output) == expected);
-  EXPECT_TRUE(fs::is_directory(temp + "/ZEL-Temp/QTheme"));
+  EXPECT_EQ(fs::is_directory(temp + "/ZEL-Temp/QTheme"), !TestsWindowsBuild());
+  EXPECT_TRUE(fs::is_directory(other + "/ZEL-Temp/QTheme"));
+}
+
+// The entries of a package, in their order, by name and bytes.
+std::vector<std::pair<std::string, std::string>> OrderedEntriesOf(const std::string& package) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : ReadZipFixture(package)) entries.emplace_back(entry.name, entry.bytes);
+  return entries;
+}
+
+// The Windows build's ZEL.exe gives the packages that this Linux build's ZEL gives: the same
+// entries in the same order holding the same bytes.
+TEST_F(ConversionTest, TheWindowsBuildGivesTheLinuxBuildsPackages) {
+  if (!TestsWindowsBuild()) GTEST_SKIP() << "compares the Windows build with this one";
+  const std::string linuxZel = std::string(ZEL_DIST_DIR) + "/ZEL";
+  ASSERT_TRUE(fs::exists(linuxZel));
+  for (const std::string example : {"amber_dusk", "harbour_night"}) {
+    std::string windowsOut = m_temp / ("windows/" + example + "/theme.zip");
+    std::string linuxOut = m_temp / ("linux/" + example + "/theme.zip");
+    fs::create_directories(fs::path(windowsOut).parent_path());
+    fs::create_directories(fs::path(linuxOut).parent_path());
+    ProcessResult onWindows =
+        RunZel({{ExamplePackage(example), windowsOut, "-c"}, m_temp / "windows", "", "", {}});
+    EXPECT_EQ(onWindows.out, kStarted + kSucceeded) << example << " on Windows";
+    ProcessResult onLinux = RunProcess({linuxZel,
+                                        {ExamplePackage(example), linuxOut, "-c"},
+                                        ZEL_DIST_DIR,
+                                        {{"TEMP", m_temp / "linux"}}});
+    EXPECT_EQ(onLinux.out, kStarted + kSucceeded) << example << " on Linux";
+    auto windowsEntries = OrderedEntriesOf(windowsOut);
+    EXPECT_FALSE(windowsEntries.empty()) << example;
+    EXPECT_TRUE(windowsEntries == OrderedEntriesOf(linuxOut)) << example << ": the packages differ";
+  }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The demangled names of the symbols the library defines for its users.
-std::set<std::string> ExportedNames(const std::string& library) {
+// The demangled names of the symbols the shared library defines for its users.
+std::set<std::string> SharedObjectExports(const std::string& library) {
   ProcessResult nm = RunProcess({"nm", {"-DC", "--defined-only", library}, "", {}});
   EXPECT_TRUE(nm.exited && nm.exitCode == 0) << nm.err;
   std::set<std::string> names;
@@ -45,6 +45,28 @@ std::set<std::string> ExportedNames(const std::string& library) {
   return names;
 }
 
+// The demangled names of the DLL's export table.
+std::set<std::string> DllExports(const std::string& library) {
+  ProcessResult dump = RunProcess({"x86_64-w64-mingw32-objdump", {"-p", library}, "", {}});
+  EXPECT_TRUE(dump.exited && dump.exitCode == 0) << dump.err;
+  // The table's lines read "\t[   0] NAME" up to the first empty line.
+  std::vector<std::string> mangled;
+  bool inTable = false;
+  for (const auto& line : Lines(dump.out)) {
+    if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
+      inTable = true;
+    } else if (inTable && line.find_first_not_of(" \t") == std::string::npos) {
+      break;
+    } else if (inTable && line.find(']') != std::string::npos) {
+      mangled.push_back(line.substr(line.find(']') + 2));
+    }
+  }
+  ProcessResult filtered = RunProcess({"c++filt", mangled, "", {}});
+  EXPECT_TRUE(filtered.exited && filtered.exitCode == 0) << filtered.err;
+  std::vector<std::string> lines = Lines(filtered.out);
+  return std::set<std::string>(lines.begin(), lines.end());
+}
+
 // Every file below the folder, by relative path, with its permission bits.
 std::map<std::string, fs::perms> TreeOf(const std::string& folder) {
   std::map<std::string, fs::perms> tree;
@@ -56,7 +78,9 @@ std::map<std::string, fs::perms> TreeOf(const std::string& folder) {
 }
 
 TEST(Distribution, TheLibraryExportsOnlyTheKernelClassAndTwoDestructors) {
-  std::set<std::string> names = ExportedNames(DistFolder() + "/libZELKernel.so");
+  std::set<std::string> names = TestsWindowsBuild()
+                                    ? DllExports(DistFolder() + "/ZELKernel.dll")
+                                    : SharedObjectExports(DistFolder() + "/libZELKernel.so");
   ASSERT_FALSE(names.empty());
   const std::set<std::string> destructors = {"CThemeConverter::~CThemeConverter()",
                                              "CQThemeCreator::~CQThemeCreator()"};
@@ -75,18 +99,25 @@ TEST(Distribution, TheLibraryExportsOnlyTheKernelClassAndTwoDestructors) {
   }
 }
 
+// On Windows the loader ends the program with STATUS_DLL_NOT_FOUND (0xC0000135), of which the
+// Linux side sees the low byte, and says why in a window, not on standard error.
 TEST(Distribution, WithoutItsLibraryZelStopsBeforeItsFirstLine) {
   CTempFolder temp;
-  fs::copy_file(ZelProgram(), temp / "ZEL");
-  ProcessResult result =
-      RunZel({{"in.zip", "out.zip"}, temp.Path(), temp.Path(), temp / "ZEL", {}});
+  std::string program = temp / fs::path(ZelProgram()).filename().string();
+  fs::copy_file(ZelProgram(), program);
+  ProcessResult result = RunZel({{"in.zip", "out.zip"}, temp.Path(), temp.Path(), program, {}});
   ASSERT_TRUE(result.started);
   EXPECT_FALSE(result.exited && result.exitCode == 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("libZELKernel.so"), std::string::npos) << result.err;
+  if (TestsWindowsBuild()) {
+    EXPECT_EQ(result.exitCode, 0x35);
+  } else {
+    EXPECT_NE(result.err.find("libZELKernel.so"), std::string::npos) << result.err;
+  }
 }
 
 TEST(Distribution, ZelFindsItsLibraryBesideItself) {
+  SKIP_FOR_WINDOWS_BUILD("an ELF search path; Windows looks beside the program first");
   ProcessResult readelf = RunProcess({"readelf", {"-d", ZelProgram()}, "", {}});
   ASSERT_TRUE(readelf.exited && readelf.exitCode == 0) << readelf.err;
   std::vector<std::string> paths;
@@ -97,25 +128,43 @@ TEST(Distribution, ZelFindsItsLibraryBesideItself) {
   EXPECT_EQ(paths, std::vector<std::string>{"[$ORIGIN]"}) << readelf.out;
 }
 
+// The loader's trace names the library it loaded: LD_DEBUG on Linux, wine's "loaddll" channel
+// (which writes a '\' of a path as "\\") for the Windows build.
+std::string LoadedLibraryTrace(const std::string& folder) {
+  if (!TestsWindowsBuild()) return folder + "/libZELKernel.so";
+  std::string escaped;
+  for (char c : ProgramPath(folder + "/ZELKernel.dll"))
+    escaped += c == '\\' ? "\\\\" : std::string(1, c);
+  return escaped;
+}
+
 TEST(Distribution, ACopiedTreeRunsWithItsOwnLibrary) {
   CTempFolder temp;
   std::string copy = temp / "copied tree";
   fs::copy(DistFolder(), copy, fs::copy_options::recursive);
-  ProcessResult few = RunZel({{}, temp.Path(), copy, copy + "/ZEL", {}});
+  std::string program = copy + "/" + fs::path(ZelProgram()).filename().string();
+  ProcessResult few = RunZel({{}, temp.Path(), copy, program, {}});
   EXPECT_TRUE(few.exited);
   EXPECT_EQ(few.exitCode, 1);
   EXPECT_EQ(few.out, kFewParameters);
   EXPECT_EQ(few.err, "");
 
-  ProcessResult traced = RunZel(
-      {{"no-such-input.zip", "out.zip"}, temp.Path(), copy, copy + "/ZEL", {{"LD_DEBUG", "libs"}}});
+  ProcessRequest request =
+      ZelRequest({{"no-such-input.zip", "out.zip"}, temp.Path(), copy, program, {}});
+  if (TestsWindowsBuild()) {
+    request.environment["WINEDEBUG"] = "-all,trace+loaddll";
+  } else {
+    request.environment["LD_DEBUG"] = "libs";
+  }
+  ProcessResult traced = RunProcess(request);
   EXPECT_TRUE(traced.exited);
   EXPECT_EQ(traced.out, kInputMissing);
-  EXPECT_NE(traced.err.find(copy + "/libZELKernel.so"), std::string::npos) << traced.err;
-  EXPECT_EQ(traced.err.find(DistFolder() + "/libZELKernel.so"), std::string::npos) << traced.err;
+  EXPECT_NE(traced.err.find(LoadedLibraryTrace(copy)), std::string::npos) << traced.err;
+  EXPECT_EQ(traced.err.find(LoadedLibraryTrace(DistFolder())), std::string::npos) << traced.err;
 }
 
 TEST(Distribution, InstallingGivesTheSameTree) {
+  SKIP_FOR_WINDOWS_BUILD("the install tree is the Linux build's (lib/zel below the prefix)");
   CTempFolder temp;
   std::string prefix = temp / "installed";
   ProcessResult install =

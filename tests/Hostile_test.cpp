@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -306,6 +307,7 @@ TEST_F(HostileTest, AGzipBombAsDescriptionFileEndsFastInLittleMemory) {
   SetEntry(entries, "config.spc", bomb);
   ChildEnd end = ConvertPackage(entries, "gzip bomb");
   ExpectRunEnded(end, 1, kSpcUnreadable, "gzip bomb");
+  EXPECT_GT(end.peakResidentKiB, 0) << "the run's memory was not measured";
   EXPECT_LT(end.peakResidentKiB, 64 * 1024) << "the bomb was inflated";
 }
 
@@ -345,6 +347,7 @@ TEST_F(HostileTest, AGigabyteOfZerosStreamsThroughLittleMemory) {
   m_folder.ExpectNothingOutside("1 GiB of zeros");
   ExpectExamplePackage(end, "1 GiB of zeros");
   EXPECT_EQ(fs::file_size(m_folder.WorkTree() + "/NTheme/zeros.bin", error), kGigabyte);
+  EXPECT_GT(end.peakResidentKiB, 0) << "the run's memory was not measured";
   EXPECT_LT(end.peakResidentKiB, kStreamingBoundKiB);
   RecordProperty("peak_resident_kib", std::to_string(end.peakResidentKiB));
 }
@@ -484,8 +487,28 @@ std::string XmlAttribute(const std::string& text) {
   return escaped;
 }
 
+// The example with its entries renamed, the descriptor naming them by their new names.
+std::vector<ZipFixtureEntry> RenamedExample(const std::vector<Rename>& renames) {
+  std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
+  for (const auto& rename : renames) {
+    EXPECT_TRUE(RenameEntry(entries, rename.from, rename.to)) << rename.from;
+    EXPECT_TRUE(ReplaceInEntry(entries, "config.spc", "file=\"" + rename.from + "\"",
+                               "file=\"" + XmlAttribute(rename.to) + "\""))
+        << rename.from;
+  }
+  return entries;
+}
+
+// The text with each '"' replaced by '#'.
+std::string WithoutDoubleQuotes(std::string text) {
+  std::replace(text.begin(), text.end(), '"', '#');
+  return text;
+}
+
+// Windows allows no '"' in a file name: there, a package holding such a name fails the
+// unpacking, and the names of the conversion that succeeds hold '#' instead.
 TEST_F(HostileTest, AwkwardNamesInEntriesResourcesAndTheOutputGiveACorrectPackage) {
-  const std::vector<Rename> renames = {
+  std::vector<Rename> renames = {
       {"wallpaper.png", "-c.png"},
       {"dusk_ringtone.mid", "--help.mid"},
       {"dusk_chime.mid", "my chime \"loud\" 'ü'.mid"},
@@ -493,18 +516,17 @@ TEST_F(HostileTest, AwkwardNamesInEntriesResourcesAndTheOutputGiveACorrectPackag
       {"icons/messages.png", "icons ü/-messages \"new\".png"},
       {"amber_dusk.col", "-l scheme ü.col"},
   };
-  const std::string outputName = "-c \"out\" 'ü' --help.zip";
-  const std::string outputBase = "-c \"out\" 'ü' --help";
-
-  std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
-  for (const auto& rename : renames) {
-    ASSERT_TRUE(RenameEntry(entries, rename.from, rename.to)) << rename.from;
-    ASSERT_TRUE(ReplaceInEntry(entries, "config.spc", "file=\"" + rename.from + "\"",
-                               "file=\"" + XmlAttribute(rename.to) + "\""))
-        << rename.from;
+  std::string outputBase = "-c \"out\" 'ü' --help";
+  if (TestsWindowsBuild()) {
+    ChildEnd refused = ConvertPackage(RenamedExample(renames), "'\"' in names");
+    ExpectRunEnded(refused, 1, kNotUnzipped, "'\"' in names");
+    for (auto& rename : renames) rename.to = WithoutDoubleQuotes(rename.to);
+    outputBase = WithoutDoubleQuotes(outputBase);
   }
-  m_folder.SetOutputName(outputName);
-  ChildEnd end = ConvertPackage(entries, "awkward names");
+  std::string messagesName = renames[4].to.substr(renames[4].to.find('/') + 1);
+
+  m_folder.SetOutputName(outputBase + ".zip");
+  ChildEnd end = ConvertPackage(RenamedExample(renames), "awkward names");
   ExpectRunEnded(end, 0, SuccessLines(), "awkward names");
 
   // The unchanged example, converted into "theme.zip", gives the expected package.
@@ -538,7 +560,7 @@ TEST_F(HostileTest, AwkwardNamesInEntriesResourcesAndTheOutputGiveACorrectPackag
     if (value.contains("image") && value["image"] == "./res/images/title_bar.png")
       value["image"] = "./res/images/titel ü ø 'bar'.png";
     if (value.contains("image") && value["image"] == "./res/images/messages.png")
-      value["image"] = "./res/images/-messages \"new\".png";
+      value["image"] = "./res/images/" + messagesName;
     EXPECT_EQ(gotFields[field], value) << field;
   }
 }
@@ -560,6 +582,7 @@ struct LeakCase {
 };
 
 TEST_F(HostileTest, RunsUnderValgrindLeakNothing) {
+  SKIP_FOR_WINDOWS_BUILD("valgrind runs Linux programs only");
 #if ZEL_SANITIZED
   GTEST_SKIP() << "valgrind does not run programs built with the sanitizers";
 #endif

@@ -170,8 +170,11 @@ TEST_F(IntegrityTest, AnUpgradedCompilerRunsInAWorkTreeThatHoldsTheOlderOne) {
   std::string tools = UseToolCopy();
   fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package());
   ExpectRunEnded(m_folder.Convert({}, kHangGuard), 0, SuccessLines(), "before the upgrade");
-  // The new version writes a skin of its own making.
-  const std::string upgraded = "#!/bin/sh\nprintf 'upgraded skin' > \"$2\"\n";
+  // The new version writes a skin of its own making; for Windows a program of the tests' own.
+  const std::string upgraded = TestsWindowsBuild()
+                                   ? ReadFileBytes(WindowsTestProgram("zel_upgraded_compiler"))
+                                   : "#!/bin/sh\nprintf 'upgraded skin' > \"$2\"\n";
+  ASSERT_FALSE(upgraded.empty());
   {
     std::ofstream(tools + "/themec.exe", std::ios::binary | std::ios::trunc) << upgraded;
     std::ofstream(tools + "/themec.lua", std::ios::binary | std::ios::trunc) << "-- upgraded\n";
@@ -243,17 +246,23 @@ TEST_F(IntegrityTest, AnOutputPathInsideTheWorkTreeFailsWithId20BeforeAnythingCh
   std::ofstream(tree + "/QTheme/left-behind.txt") << "earlier run";
   fs::create_directory_symlink(tree + "/QTheme", m_folder.OutputFolder() + "/link to QTheme");
   fs::create_symlink(tree + "/QTheme/new.zip", m_folder.OutputFolder() + "/dangling.zip");
-  const struct {
+  struct OutputCase {
     const char* label;
     std::string output;
-  } cases[] = {
+  };
+  std::vector<OutputCase> cases = {
       {"in the output theme folder", tree + "/QTheme/theme.zip"},
       {"in the work root", tree + "/theme.zip"},
       {"in the unpack folder", tree + "/NTheme/theme.zip"},
       {"through a link to the output theme folder",
        m_folder.OutputFolder() + "/link to QTheme/theme.zip"},
-      {"a dangling link into the output theme folder", m_folder.OutputFolder() + "/dangling.zip"},
   };
+  // Wine shows Windows programs no link that points at nothing: the Windows build cannot meet one
+  // here.
+  if (!TestsWindowsBuild()) {
+    cases.push_back({"a dangling link into the output theme folder",
+                     m_folder.OutputFolder() + "/dangling.zip"});
+  }
   fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package());
   for (const auto& c : cases) {
     ChildEnd end = m_folder.Run({m_folder.Package(), c.output, "-c"}, kHangGuard);

@@ -107,13 +107,16 @@ TEST(InterruptedCompile, TheCompilerEndsWithAKilledRun) {
   std::vector<pid_t> compilers;
   auto deadline = std::chrono::steady_clock::now() + kRunGuard;
   while (compilers.empty() && !run.HasEnded() && std::chrono::steady_clock::now() < deadline) {
-    compilers = run.ChildrenNamed("themec.exe");
+    compilers = run.ProcessesNamed("themec.exe");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_FALSE(compilers.empty()) << "the run was not caught while compiling";
   // Only the converter is killed, the way a crash would end it; its compiler must not live on
-  // and write into the work tree of the next run.
-  ASSERT_EQ(::kill(run.Pid(), SIGKILL), 0);
+  // and write into the work tree of the next run. Under wine the converter is not the process
+  // started here but one its Windows parent started.
+  std::vector<pid_t> converters = run.ProcessesNamed(fs::path(ZelProgram()).filename().string());
+  ASSERT_EQ(converters.size(), 1u);
+  ASSERT_EQ(::kill(converters.front(), SIGKILL), 0);
   run.Wait(std::chrono::seconds(30));
   auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (ProcessIsRunning(compilers.front()) && std::chrono::steady_clock::now() < guard) {
@@ -137,7 +140,7 @@ const InterruptCase kSteps[] = {
     {"compiling",
      {"idle_background.png", 256 * kMiB},
      [](const CRunFolder&, const CChildProcess& run) {
-       return !run.ChildrenNamed("themec.exe").empty();
+       return !run.ProcessesNamed("themec.exe").empty();
      },
      [](const CRunFolder& folder) {
        EXPECT_FALSE(fs::exists(folder.Output())) << "the zipping had begun";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -76,12 +77,16 @@ ProcessRequest CRunFolder::Request(const std::vector<std::string>& arguments) {
   run.arguments = arguments;
   run.temp = Temp();
   run.workFolder = m_toolFolder;
-  return ZelRequest(run);
+  return ZelRequest(run, PeakFile());
 }
 
 ChildEnd CRunFolder::Run(const std::vector<std::string>& arguments, std::chrono::seconds guard) {
+  fs::remove(PeakFile());
   CChildProcess child(Request(arguments), CaptureFolder());
-  return child.Wait(guard);
+  ChildEnd end = child.Wait(guard);
+  // Under wine the run is no descendant that this process waits for; its parent measured it.
+  if (TestsWindowsBuild()) end.peakResidentKiB = std::atol(ReadFileBytes(PeakFile()).c_str());
+  return end;
 }
 
 ChildEnd CRunFolder::Convert(const std::vector<std::string>& options, std::chrono::seconds guard) {

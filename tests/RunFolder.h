@@ -59,6 +59,8 @@ class CRunFolder {
   // of what lies outside.
   ProcessRequest Request(const std::vector<std::string>& arguments);
   std::string CaptureFolder() const { return m_root / "capture"; }
+  // Where the Windows build's run has its peak working set written.
+  std::string PeakFile() const { return m_root / "capture/peak"; }
 
  private:
   void TakeSnapshot();

@@ -1,6 +1,7 @@
 // End-to-end tests of the work tree: where it goes, who may own it, and runs side by side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ZelRun.h"
 #include "testing/LockWatch.h"
 #include "testing/TempFolder.h"
@@ -89,21 +91,33 @@ class WorkFoldersTest : public ::testing::Test {
     return RunZel({arguments, m_temp.Path(), "", "", {}});
   }
   std::string WorkRoot() const { return m_temp / "ZEL-Temp"; }
+  // Held by a test that uses the fallback folder, which all runs of one user (on Windows: of
+  // one wine prefix) share, so that tests run side by side take turns on it.
+  std::string FallbackTurn() const {
+    return (fs::path(m_temp.Path()).parent_path() / "fallback-folder.turn").string();
+  }
   CTempFolder m_temp;
 };
 
+// Windows keeps the folders private by their access lists, which the Linux side cannot read.
 TEST_F(WorkFoldersTest, TheWorkTreeIsPrivateAndTheLockLiesBesideIt) {
   ExpectRun(Run({"no-such-input.zip", "out.zip"}), 1, kInputMissing, "fresh temp folder");
   for (const std::string folder : {"", "/QTheme", "/NTheme"}) {
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(WorkRoot() + folder))) << "ZEL-Temp" << folder;
-    EXPECT_EQ(PermissionsOf(WorkRoot() + folder), fs::perms::owner_all) << "ZEL-Temp" << folder;
+    if (!TestsWindowsBuild()) {
+      EXPECT_EQ(PermissionsOf(WorkRoot() + folder), fs::perms::owner_all) << "ZEL-Temp" << folder;
+    }
   }
   EXPECT_TRUE(fs::is_regular_file(m_temp / "ZEL-Temp.lock"));
 }
 
+// Windows asks TEMP and TMP only; without them it takes its fallback folder.
 TEST_F(WorkFoldersTest, TempIsAskedFirstThenTmpThenTmpdir) {
   CTempFolder tmp;
   CTempFolder tmpdir;
+  CHeldLock turn(FallbackTurn());
+  ASSERT_TRUE(turn.IsHeld());
+  const std::string fallback = FallbackTempBase();
   struct Case {
     std::string label;
     std::map<std::string, std::optional<std::string>> environment;
@@ -119,15 +133,15 @@ TEST_F(WorkFoldersTest, TempIsAskedFirstThenTmpThenTmpdir) {
       {"TEMP empty", {{"TEMP", ""}, {"TMP", tmp.Path()}, {"TMPDIR", tmpdir.Path()}}, tmp.Path()},
       {"TEMP and TMP unset",
        {{"TEMP", std::nullopt}, {"TMP", std::nullopt}, {"TMPDIR", tmpdir.Path()}},
-       tmpdir.Path()},
+       TestsWindowsBuild() ? fallback : tmpdir.Path()},
   };
+  std::vector<std::string> bases = {m_temp.Path(), tmp.Path(), tmpdir.Path()};
+  if (TestsWindowsBuild()) bases.push_back(fallback);
   for (const auto& c : cases) {
-    fs::remove_all(m_temp / "ZEL-Temp");
-    fs::remove_all(tmp / "ZEL-Temp");
-    fs::remove_all(tmpdir / "ZEL-Temp");
+    for (const auto& base : bases) fs::remove_all(base + "/ZEL-Temp");
     ExpectRun(RunZel({{"no-such-input.zip", "out.zip"}, "", "", "", c.environment}), 1,
               kInputMissing, c.label);
-    for (const std::string& base : {m_temp.Path(), tmp.Path(), tmpdir.Path()}) {
+    for (const std::string& base : bases) {
       EXPECT_EQ(fs::is_directory(base + "/ZEL-Temp/QTheme"), base == c.base)
           << c.label << ": work tree under " << base;
     }
@@ -153,6 +167,9 @@ TEST_F(WorkFoldersTest, ATempFolderPathLongerThan255CharactersWorks) {
 }
 
 TEST_F(WorkFoldersTest, ALongCurrentFolderWorks) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "a Windows process has no current folder longer than MAX_PATH; wine "
+      "starts it in C:\\windows instead");
   std::string deep = m_temp.Path();
   for (int i = 0; i < 4; ++i) deep += "/" + std::string(80, static_cast<char>('p' + i));
   fs::create_directories(deep);
@@ -209,13 +226,23 @@ bool OpenToEveryone(const fs::path& path) {
   return true;
 }
 
+// On Windows the fallback folder is "C:\ZelTmp", which the access lists of its work tree keep
+// private to the user.
 TEST_F(WorkFoldersTest, WithoutTemporaryVariablesEachUserHasAFallbackFolderOfTheirOwn) {
   const std::map<std::string, std::optional<std::string>> noTemporaryVariables = {
       {"TEMP", std::nullopt}, {"TMP", std::nullopt}, {"TMPDIR", std::nullopt}};
   std::string package = WritePackage(m_temp, "Fallback");
   std::vector<std::string> arguments = {package, m_temp / "out.zip"};
+  CHeldLock turn(FallbackTurn());
+  ASSERT_TRUE(turn.IsHeld());
+  std::string own = FallbackTempBase();
+  if (TestsWindowsBuild()) {
+    fs::remove_all(own + "/ZEL-Temp");
+    ExpectRun(RunZel({arguments, "", "", "", noTemporaryVariables}), 1, kNoTagFile, "this user");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(own + "/ZEL-Temp/NTheme"))) << own;
+    return;
+  }
   ExpectRun(RunZel({arguments, "", "", "", noTemporaryVariables}), 1, kNoTagFile, "this user");
-  std::string own = "/tmp/ZelTmp-" + std::to_string(::geteuid());
   struct stat status {};
   ASSERT_EQ(::lstat(own.c_str(), &status), 0) << own;
   EXPECT_TRUE(S_ISDIR(status.st_mode)) << own;
@@ -246,6 +273,9 @@ TEST_F(WorkFoldersTest, WithoutTemporaryVariablesEachUserHasAFallbackFolderOfThe
 }
 
 TEST_F(WorkFoldersTest, ARunWaitsWhileAnotherHoldsTheWorkTree) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "wine keeps the waiters of a Windows file lock inside its server, where "
+      "this side cannot see them (the runs side by side take turns all the same)");
   if (!fs::exists("/proc/locks")) GTEST_SKIP() << "/proc/locks is not available";
   std::string lockPath = m_temp / "ZEL-Temp.lock";
   CHeldLock other(lockPath);
@@ -265,13 +295,30 @@ TEST_F(WorkFoldersTest, ARunWaitsWhileAnotherHoldsTheWorkTree) {
   ExpectRun(result, 1, kInputMissing, "after the other run let go");
 }
 
+// The holder takes the lock the way the build under test does: a flock on Linux, LockFileEx in a
+// Windows process under wine.
 TEST_F(WorkFoldersTest, ARunKilledWhileHoldingTheLockBlocksNoOne) {
   std::string lockPath = m_temp / "ZEL-Temp.lock";
-  ProcessResult killed =
-      RunProcess({"/bin/sh", {"-c", "exec 9>\"$0\"; flock 9; kill -9 $$", lockPath}, "", {}});
-  ASSERT_TRUE(killed.started);
-  ASSERT_FALSE(killed.exited);
-  ASSERT_EQ(killed.signal, 9);
+  if (TestsWindowsBuild()) {
+    CTempFolder capture;
+    CChildProcess holder(WindowsParentRequest({"--hold", ProgramPath(lockPath)}), capture.Path());
+    ASSERT_TRUE(holder.Started());
+    // Its standard output is in text mode: the line ends in "\r\n".
+    while (!holder.HasEnded() && ReadFileBytes(capture / "child.out").rfind("held", 0) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(holder.HasEnded()) << "the holder ended before it held the lock";
+    holder.SignalGroup(SIGKILL);
+    ChildEnd killed = holder.Wait(std::chrono::seconds(30));
+    ASSERT_FALSE(killed.result.exited);
+    ASSERT_EQ(killed.result.signal, SIGKILL);
+  } else {
+    ProcessResult killed =
+        RunProcess({"/bin/sh", {"-c", "exec 9>\"$0\"; flock 9; kill -9 $$", lockPath}, "", {}});
+    ASSERT_TRUE(killed.started);
+    ASSERT_FALSE(killed.exited);
+    ASSERT_EQ(killed.signal, 9);
+  }
   ExpectRun(Run({"no-such-input.zip", "out.zip"}), 1, kInputMissing, "after the killed holder");
 }
 

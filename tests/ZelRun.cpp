@@ -3,30 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-std::string DistFolder() {
-  if (const char* dist = std::getenv("ZEL_DIST_DIR"); dist != nullptr && *dist != '\0') return dist;
-  return ZEL_DIST_DIR;
-}
-
-std::string ZelProgram() { return DistFolder() + "/ZEL"; }
-
-ProcessRequest ZelRequest(const ZelRun& run) {
+ProcessRequest ZelRequest(const ZelRun& run, const std::string& peakFile) {
   ProcessRequest request;
   request.program = run.program.empty() ? ZelProgram() : run.program;
   request.arguments = run.arguments;
   request.workFolder = run.workFolder.empty() ? DistFolder() : run.workFolder;
   request.environment = run.environment;
   if (!run.temp.empty()) request.environment.emplace("TEMP", run.temp);
-  return request;
+  return RequestForBuildUnderTest(request, peakFile);
+}
+
+ProcessResult RunDistProgram(const std::string& name, const std::vector<std::string>& arguments) {
+  return RunProcess(RequestForBuildUnderTest({DistFolder() + "/" + name, arguments, "", {}}));
 }
 
 ProcessResult RunZel(const ZelRun& run) { return RunProcess(ZelRequest(run)); }
 
 nlohmann::json SkinFields(const CTempFolder& scratch, const std::string& skinBytes) {
   std::string skin = scratch.WriteFile("skin.bar", skinBytes);
-  ProcessResult dump = RunProcess({DistFolder() + "/themec.exe", {"--dump", skin}, "", {}});
+  ProcessResult dump = RunDistProgram("themec.exe", {"--dump", skin});
   EXPECT_EQ(dump.exitCode, 0) << dump.err;
   nlohmann::json parsed = nlohmann::json::parse(dump.out, nullptr, false);
   return parsed.is_object() ? parsed["fields"] : nlohmann::json();

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "BuildUnderTest.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
-
-// The runnable tree: ZEL, its library, the compiler and the tag files.
-std::string DistFolder();
-std::string ZelProgram();
 
 struct ZelRun {
   std::vector<std::string> arguments;
@@ -25,9 +22,14 @@ struct ZelRun {
   std::map<std::string, std::optional<std::string>> environment;
 };
 
-// What RunZel starts, for a caller that watches the run itself.
-ProcessRequest ZelRequest(const ZelRun& run);
+// What RunZel starts, for a caller that watches the run itself: ZEL of the build under test,
+// the paths among the arguments and TEMP in the form that build takes them. The peak file is
+// that of RequestForBuildUnderTest.
+ProcessRequest ZelRequest(const ZelRun& run, const std::string& peakFile = "");
 ProcessResult RunZel(const ZelRun& run);
+
+// Runs a program of the runnable tree other than ZEL, the way ZelRequest starts ZEL.
+ProcessResult RunDistProgram(const std::string& name, const std::vector<std::string>& arguments);
 
 // The fields of a compiled skin as the runnable tree's compiler dumps them; null when it
 // cannot. The skin's bytes are written into the scratch folder first.

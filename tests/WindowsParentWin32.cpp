@@ -1,0 +1,141 @@
+// The Windows parent through which the end-to-end tests start ZEL.exe under wine. Wine gives a
+// program started from the Linux side the TEMP and TMP of its prefix, whatever the caller set;
+// a Windows parent passes its own environment block on, so the variables are set here:
+//
+//   zel_windows_parent [--set NAME=VALUE | --unset NAME | --peak FILE]... -- PROGRAM [ARG]...
+//   zel_windows_parent --hold FILE
+//
+// PROGRAM runs with this process's standard handles and current folder, and its exit code is
+// this program's. With --peak, the largest working set PROGRAM reached, in KiB, is written to
+// FILE at its end. --hold takes the exclusive lock on the whole of FILE that a run of ZEL.exe
+// takes on its work tree's lock file, writes the line "held", and keeps the lock until
+// it is killed. A failure of this program itself ends it with code 125 and a line on standard
+// error.
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kOwnFailure = 125;
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "zel_windows_parent: %s (error %lu)\n", what, ::GetLastError());
+  return kOwnFailure;
+}
+
+// Appends one argument so that the C runtime's splitting gives it back unchanged.
+void AppendArgument(std::wstring& line, const std::wstring& argument) {
+  if (!line.empty()) line += L' ';
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  size_t pendingBackslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++pendingBackslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand.
+    size_t written = c == L'"' ? pendingBackslashes * 2 + 1 : pendingBackslashes;
+    line.append(written, L'\\');
+    pendingBackslashes = 0;
+    line += c;
+  }
+  line.append(pendingBackslashes * 2, L'\\');
+  line += L'"';
+}
+
+// The largest working set of the process so far, in KiB; 0 when it cannot be read.
+SIZE_T PeakKiB(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize / 1024;
+}
+
+// Holds the lock on the file until this process is killed; returns only when it cannot.
+int HoldLock(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail("cannot open the file to lock");
+  OVERLAPPED whole{};
+  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    return Fail("cannot lock the file");
+  std::fputs("held\n", stdout);
+  std::fflush(stdout);
+  ::Sleep(INFINITE);
+  return Fail("woke while holding the lock");
+}
+
+}  // namespace
+
+int main() {
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (argv == nullptr) return Fail("cannot read the command line");
+  std::wstring peakFile;
+  int at = 1;
+  for (; at < count; ++at) {
+    std::wstring option = argv[at];
+    if (option == L"--") break;
+    if (at + 1 >= count) return Fail("an option lacks its value");
+    std::wstring value = argv[++at];
+    if (option == L"--set") {
+      size_t equals = value.find(L'=');
+      if (equals == std::wstring::npos) return Fail("--set takes NAME=VALUE");
+      if (!::SetEnvironmentVariableW(value.substr(0, equals).c_str(),
+                                     value.substr(equals + 1).c_str()))
+        return Fail("cannot set a variable");
+    } else if (option == L"--unset") {
+      ::SetEnvironmentVariableW(value.c_str(), nullptr);
+    } else if (option == L"--peak") {
+      peakFile = value;
+    } else if (option == L"--hold") {
+      return HoldLock(value);
+    } else {
+      return Fail("unknown option");
+    }
+  }
+  if (at + 1 >= count) return Fail("no program after --");
+  std::wstring program = argv[at + 1];
+  std::wstring commandLine;
+  for (int i = at + 1; i < count; ++i) AppendArgument(commandLine, argv[i]);
+  ::LocalFree(argv);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &started))
+    return Fail("cannot start the program");
+  ::CloseHandle(started.hThread);
+  // The working set is read while the program runs: once it has ended there is none to read.
+  SIZE_T peak = 0;
+  DWORD poll = peakFile.empty() ? INFINITE : 10;
+  while (::WaitForSingleObject(started.hProcess, poll) == WAIT_TIMEOUT) {
+    if (!peakFile.empty()) peak = std::max(peak, PeakKiB(started.hProcess));
+  }
+  DWORD exitCode = 0;
+  if (!::GetExitCodeProcess(started.hProcess, &exitCode)) return Fail("no exit code");
+  ::CloseHandle(started.hProcess);
+  if (!peakFile.empty()) {
+    FILE* file = ::_wfopen(peakFile.c_str(), L"wb");
+    if (file == nullptr) return Fail("cannot write the peak file");
+    std::fprintf(file, "%llu\n", static_cast<unsigned long long>(peak));
+    std::fclose(file);
+  }
+  return static_cast<int>(exitCode);
+}
