@@ -80,6 +80,8 @@ TEST_F(ConversionTest, WithoutRemovalTheWorkTreeStays) {
   EXPECT_EQ(result.out, kStarted + kSucceeded);
   EXPECT_TRUE(fs::is_directory(m_temp / "ZEL-Temp/QTheme"));
   EXPECT_TRUE(fs::is_directory(m_temp / "ZEL-Temp/NTheme"));
+  // The compiler's log lies in the temporary folder beside the work tree, on both systems.
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "ZEL_log.txt"));
 }
 
 TEST_F(ConversionTest, RemovalAfterSuccessDeletesTheWholeWorkTreeButNotTheLock) {
