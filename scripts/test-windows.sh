@@ -93,11 +93,13 @@ fi
 # run the Windows build's ZEL.exe: ZEL_E2E_DIST names its runnable tree, and the tests start it
 # under wine in this prefix through the Windows parent of build-windows/tests. The wine
 # processes are not descendants that time waits for (wine starts each one detached), so its
-# CPU time leaves theirs out.
+# CPU time leaves theirs out. Now and then wine ends a program it starts at once, with no output
+# (as with the unit tests above): a test that fails is run once more.
 echo "== end-to-end tests under wine"
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs" --target ZEL_e2e_tests
 /usr/bin/time -f "end-to-end tests under wine: %e s wall, %U s user and %S s system CPU of the test programs" \
   env ZEL_E2E_DIST="$root/build-windows/dist" \
-  ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^zel_e2e$'
+  ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2 \
+  -L '^zel_e2e$'
 echo "all Windows tests passed"
