@@ -8,6 +8,7 @@
 #include "input/ArchiveExtractor.h"
 #include "input/ArchiveExtractor_test.h"
 #include "platform/FileSystem.h"
+#include "testing/OtherZipWriters.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"

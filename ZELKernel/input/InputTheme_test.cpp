@@ -8,6 +8,7 @@
 
 #include "input/ArchiveExtractor.h"
 #include "platform/HostPath.h"
+#include "testing/OtherZipWriters.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
 

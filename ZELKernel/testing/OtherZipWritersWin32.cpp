@@ -1,5 +1,5 @@
 // Under wine no program of the Linux side can be started from the tests, so no other program
 // writes archives for them.
-#include "testing/ZipFixture.h"
+#include "testing/OtherZipWriters.h"
 
 std::vector<ZipFixtureWriter> OtherProgramsZipWriters() { return {}; }

@@ -1,4 +1,5 @@
-// Runs a program as a child process and collects its standard output, standard error and exit.
+// Runs a program as a child process and collects its standard output, standard error and exit;
+// on POSIX systems only (tests under wine start no program of the Linux side).
 #pragma once
 
 #include <map>

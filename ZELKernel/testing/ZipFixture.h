@@ -4,7 +4,6 @@
 #include <zip.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,6 @@ struct ZipFixtureRead {
   uint32_t versionMadeBy = 0;  // host in the high byte
 };
 
-// Writes the entries' files (and folders) into a staging folder beside the path and packs
-// them with Info-ZIP's `zip -q -r` plus the extra options (e.g. "-fz"); false when zip fails.
-bool WriteZipWithInfoZip(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
-                         const std::string& options = "");
-
-// How the archive written by Python marks zip64 sizes.
-enum class Zip64Marking {
-  None,          // Python's zipfile, zip64 only where needed
-  LocalHeaders,  // Python's zipfile with force_zip64: zip64 fields in the local headers
-};
-
 // The bytes deflated by zlib as a raw stream at the level, with the default memory level.
 std::string RawDeflated(const std::string& bytes, int level);
 
@@ -52,20 +40,5 @@ std::string RawDeflated(const std::string& bytes, int level);
 bool WriteZipWithZip64FieldsOnly(const std::string& path,
                                  const std::vector<ZipFixtureEntry>& entries);
 
-// Writes the entries with Python (names ending in "/" are folders); false when python fails.
-bool WriteZipWithPython(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
-                        Zip64Marking zip64 = Zip64Marking::None);
-
 // Every entry of an archive, in central-directory order; empty when it cannot be read.
 std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path);
-
-// A writer of the archives that another program makes, with its name.
-struct ZipFixtureWriter {
-  std::string name;
-  std::function<bool(const std::string& path, const std::vector<ZipFixtureEntry>& entries)> write;
-};
-
-// The other programs' writers that this system's tests can run: Info-ZIP's zip (plain and with
-// zip64 fields) and Python's zipfile on POSIX systems; none under wine, whose programs cannot
-// start the Linux side's.
-std::vector<ZipFixtureWriter> OtherProgramsZipWriters();
