@@ -82,10 +82,11 @@ python3 tests/cross_build_packages.py --entries-only build/dist build-windows/di
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   # The unit tests of every layer and of the theme compiler; the tests that need links, POSIX
   # names, permission bits or other programs lie in POSIX-only files. Now and then wine ends a
-  # program at its start with status 1 and no output (as in the listing above), so a test that
-  # fails is run once more; one that fails twice fails the run.
+  # program at its start with status 1 and no output (as in the listing above), or, more rarely,
+  # a program never ends; so a test that fails or passes the time limit (the slowest takes under
+  # 10 s) is run once more, and one that fails twice fails the run.
   echo "== unit tests under wine"
-  ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 120 --repeat until-pass:2 \
+  ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 60 --repeat until-pass:2 \
     -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$'
 fi
 
