@@ -99,15 +99,37 @@ AttributeList InheritOnly(HANDLE* handles, size_t count) {
   return owned;
 }
 
+// The path in a form that Windows takes where it allows fewer than LIMIT characters (a
+// program's path, a child's current folder): as it is when it fits, else its short form;
+// empty when neither fits.
+std::wstring WithinLimit(const std::string& path, size_t limit) {
+  std::wstring absolute = WidePath::Wide(WidePath::Absolute(path));
+  if (absolute.size() < limit) return absolute;
+  std::wstring extended = WidePath::ForCall(path);
+  std::wstring shortPath(extended.size() + 1, L'\0');
+  DWORD size = ::GetShortPathNameW(extended.c_str(), shortPath.data(),
+                                   static_cast<DWORD>(shortPath.size()));
+  if (size == 0 || size >= shortPath.size()) return {};
+  shortPath.resize(size);
+  if (shortPath.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    shortPath.replace(0, 8, L"\\\\");
+  } else if (shortPath.rfind(L"\\\\?\\", 0) == 0) {
+    shortPath.erase(0, 4);
+  }
+  return shortPath.size() < limit ? shortPath : std::wstring();
+}
+
 }  // namespace
 
 std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& workFolder, CFile* log) {
-  std::wstring programPath = WidePath::Wide(WidePath::Absolute(program));
+  // A current folder holds at most MAX_PATH - 2 characters, so that a "\\" can follow.
+  std::wstring programPath = WithinLimit(program, MAX_PATH);
+  std::wstring folder = workFolder.empty() ? std::wstring() : WithinLimit(workFolder, MAX_PATH - 1);
+  if (programPath.empty() || (!workFolder.empty() && folder.empty())) return std::nullopt;
   std::wstring commandLine;
   AppendQuoted(commandLine, programPath);
   for (const auto& argument : arguments) AppendQuoted(commandLine, WidePath::Wide(argument));
-  std::wstring folder = workFolder.empty() ? std::wstring() : WidePath::Wide(WidePath::Absolute(workFolder));
 
   CHandle input(OpenNullDevice(GENERIC_READ));
   CHandle output;

@@ -72,6 +72,19 @@ TEST(Process, AProgramPathWithSpacesAndWideCharactersWorks) {
   EXPECT_EQ(log, "ran\n");
 }
 
+// Windows starts no child in a folder of MAX_PATH - 1 characters or more; such a folder is
+// given to it in its short form.
+TEST(Process, AWorkFolderPastThePathLimitIsTheChildsFolder) {
+  CTempFolder temp;
+  std::string deep = temp.Path();
+  while (deep.size() < 300) deep += "/a folder with a long name \xCE\xB1";
+  ASSERT_TRUE(FileSystem::CreateFolderPath(deep));
+  auto [code, log] = RunLogged(temp, kChild, {"write", "made.txt", "made", "out", "ran"}, deep);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(log, "ran\n");
+  EXPECT_EQ(ReadFileBytes(deep + "/made.txt"), "made");
+}
+
 TEST(Process, MissingProgramsAndFoldersGiveNoCode) {
   CTempFolder temp;
   std::string plain = temp.WriteFile("plain.txt", "not a program");
