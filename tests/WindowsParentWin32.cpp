@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CommandLine.h"
+
 namespace {
 
 constexpr int kOwnFailure = 125;
@@ -27,30 +29,6 @@ constexpr int kOwnFailure = 125;
 int Fail(const char* what) {
   std::fprintf(stderr, "zel_windows_parent: %s (error %lu)\n", what, ::GetLastError());
   return kOwnFailure;
-}
-
-// Appends one argument so that the C runtime's splitting gives it back unchanged.
-void AppendArgument(std::wstring& line, const std::wstring& argument) {
-  if (!line.empty()) line += L' ';
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += argument;
-    return;
-  }
-  line += L'"';
-  size_t pendingBackslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++pendingBackslashes;
-      continue;
-    }
-    // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand.
-    size_t written = c == L'"' ? pendingBackslashes * 2 + 1 : pendingBackslashes;
-    line.append(written, L'\\');
-    pendingBackslashes = 0;
-    line += c;
-  }
-  line.append(pendingBackslashes * 2, L'\\');
-  line += L'"';
 }
 
 // The largest working set of the process so far, in KiB; 0 when it cannot be read.
@@ -108,7 +86,7 @@ int main() {
   if (at + 1 >= count) return Fail("no program after --");
   std::wstring program = argv[at + 1];
   std::wstring commandLine;
-  for (int i = at + 1; i < count; ++i) AppendArgument(commandLine, argv[i]);
+  for (int i = at + 1; i < count; ++i) CommandLine::AppendArgument<wchar_t>(commandLine, argv[i]);
   ::LocalFree(argv);
 
   STARTUPINFOW startup{};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/CommandLine.h"
 #include "platform/File.h"
 #include "platform/Process.h"
 #include "platform/WidePath.h"
@@ -29,29 +30,6 @@ class CHandle {
  private:
   HANDLE m_handle;
 };
-
-// One argument quoted the way the C runtime splits a command line again.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-  if (!line.empty()) line += L' ';
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += argument;
-    return;
-  }
-  line += L'"';
-  size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
 
 // An inheritable handle of the null device.
 HANDLE OpenNullDevice(DWORD access) {
@@ -128,8 +106,9 @@ std::optional<int> RunAndWait(const std::string& program, const std::vector<std:
   std::wstring folder = workFolder.empty() ? std::wstring() : WithinLimit(workFolder, MAX_PATH - 1);
   if (programPath.empty() || (!workFolder.empty() && folder.empty())) return std::nullopt;
   std::wstring commandLine;
-  AppendQuoted(commandLine, programPath);
-  for (const auto& argument : arguments) AppendQuoted(commandLine, WidePath::Wide(argument));
+  CommandLine::AppendArgument<wchar_t>(commandLine, programPath);
+  for (const auto& argument : arguments)
+    CommandLine::AppendArgument<wchar_t>(commandLine, WidePath::Wide(argument));
 
   CHandle input(OpenNullDevice(GENERIC_READ));
   CHandle output;
