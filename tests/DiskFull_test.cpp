@@ -1,6 +1,7 @@
 // End-to-end runs of the real ZEL program on a disk that fills up: each fails with the id of
 // the step that could not write, and the next run on the freed disk converts correctly.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,11 @@ constexpr uint64_t kKiB = 1u << 10;
 constexpr uint64_t kMiB = 1u << 20;
 // The incompressible file that fills the disk.
 constexpr uint64_t kFiller = 4 * kMiB;
+// The size of a case that leaves room for every write of a run but its last page: measured by
+// a run on a roomy disk first.
+constexpr uint64_t kMeasured = 0;
+constexpr uint64_t kRoomy = 64 * kMiB;
+constexpr uint64_t kPage = 4 * kKiB;
 
 // What the compiler takes up in the work tree, where it is copied before it runs.
 uint64_t CompilerSize() {
@@ -54,9 +60,23 @@ class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {
       GTEST_SKIP() << "the theme compiler is not in the runnable tree";
     const DiskFullCase& step = GetParam();
     std::string folder = step.full == Disk::Temp ? m_folder.Temp() : m_folder.OutputFolder();
-    m_disk = std::make_unique<CTmpfsMount>(folder, step.size());
+    uint64_t size = step.size();
+    m_disk =
+        std::make_unique<CTmpfsMount>(folder, size == kMeasured ? CompilerSize() + kRoomy : size);
     if (!m_disk->Mounted())
       GTEST_SKIP() << "a tmpfs cannot be mounted here (" << m_disk->Refusal() << ")";
+  }
+
+  // Shrinks the disk to one page less than a conversion of the package writes on it.
+  void LeaveRoomForAllButTheLastPage() {
+    ChildEnd roomy = m_folder.Convert();
+    ASSERT_EQ(roomy.result.out, SuccessLines()) << "the measuring run";
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(m_folder.Temp().c_str(), &disk), 0);
+    uint64_t used = (disk.f_blocks - disk.f_bfree) * disk.f_frsize;
+    for (const auto& entry : fs::directory_iterator(m_folder.Temp())) fs::remove_all(entry.path());
+    fs::remove(m_folder.Output());
+    ASSERT_TRUE(m_disk->Resize(used - kPage));
   }
 
   CRunFolder m_folder;
@@ -77,12 +97,15 @@ TEST_P(DiskFullTest, FailsWithTheIdOfTheStepThatCouldNotWriteAndConvertsOnceTher
   std::vector<ZipFixtureEntry> entries = ExampleEntries("amber_dusk");
   SetEntry(entries, step.entry, Noise(step.bytes));
   ASSERT_TRUE(WritePackage(m_folder.Package(), entries));
+  if (step.size() == kMeasured) {
+    ASSERT_NO_FATAL_FAILURE(LeaveRoomForAllButTheLastPage());
+  }
 
   ChildEnd full = m_folder.Convert();
   ExpectRunEnded(full, 1, FailureLines(step.id, step.key), std::string(step.label) + ", full");
   m_folder.ExpectNothingOutside(step.label);
 
-  ASSERT_TRUE(m_disk->Resize(CompilerSize() + 64 * kMiB));
+  ASSERT_TRUE(m_disk->Resize(CompilerSize() + kRoomy));
   ChildEnd roomy = m_folder.Convert({"-c"});
   ExpectRunEnded(roomy, 0, SuccessLines(), std::string(step.label) + ", with room");
   std::map<std::string, ZipEntryFacts> got = ListZipEntries(m_folder.Output());
@@ -93,17 +116,16 @@ TEST_P(DiskFullTest, FailsWithTheIdOfTheStepThatCouldNotWriteAndConvertsOnceTher
 }
 
 // Each size leaves room for every write before the step and none for the step's own: the
-// package, its copies, the compiler and the skin add up in the order the steps run.
+// package, the compiler and the skin add up in the order the steps run. The staged copies and
+// the final names of the resources are further names of the unpacked files and take no room.
 const DiskFullCase kSteps[] = {
     {"unpacking", Disk::Temp, [] { return 2 * kMiB; }, "noise.bin", 3 * kMiB, 12,
      "ZEL_MSG_NDT_not_unziped"},
-    {"copying_resources", Disk::Temp, [] { return 2 * kMiB; }, "wallpaper.png", 1200 * kKiB, 13,
-     "ZEL_MSG_Resource_not_copied"},
-    {"compiling", Disk::Temp, [] { return CompilerSize() + kFiller * 5 / 2; },
+    {"compiling", Disk::Temp, [] { return CompilerSize() + kFiller * 3 / 2; },
      "idle_background.png", kFiller, 7, "ZEL_MSG_Res_compilation_problem_log"},
-    // The first write of the step is the wallpaper's copy under its final name.
-    {"writing_descriptors", Disk::Temp, [] { return CompilerSize() + kFiller * 5 / 2; },
-     "wallpaper.png", kFiller, 13, "ZEL_MSG_Resource_not_copied"},
+    // The last write on the disk is the theme's descriptor.
+    {"writing_descriptors", Disk::Temp, [] { return kMeasured; }, "wallpaper.png", kFiller, 14,
+     "ZEL_MSG_CDF_could_not_be_created"},
     {"zipping", Disk::Output, [] { return 1 * kMiB; }, "wallpaper.png", kFiller, 21,
      "ZEL_MSG_Zip_archive_closing_problem"},
 };

@@ -13,6 +13,7 @@
 #include "HostilePackages.h"
 #include "RunFolder.h"
 #include "ZelRun.h"
+#include "ZipListing.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -272,6 +273,38 @@ TEST_F(IntegrityTest, AnOutputPathInsideTheWorkTreeFailsWithId20BeforeAnythingCh
     EXPECT_FALSE(fs::exists(tree + "/theme.zip")) << c.label;
     EXPECT_EQ(ReadFileBytes(tree + "/QTheme/left-behind.txt"), "earlier run") << c.label;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A run after one that left its work tree behind.
+
+TEST_F(IntegrityTest, ARunAfterOneThatLeftItsTreeGivesThePackageAFreshTreeGives) {
+  std::vector<ZipFixtureEntry> first = ExampleEntries("amber_dusk");
+  SetEntry(first, "sunrise.gif", Noise(3001, 1));
+  SetEntry(first, "wallpaper.png", Noise(4001, 1));
+  SetEntry(first, "clock_face.png", Noise(2001, 1));
+  // The second package no longer declares the animation, and its other files have other bytes
+  // under the same names.
+  std::vector<ZipFixtureEntry> second = first;
+  ASSERT_TRUE(ReplaceInEntry(second, "config.spc",
+                             R"(<res key="switch_on_animation" file="sunrise.gif"/>)", ""));
+  SetEntry(second, "sunrise.gif", Noise(3001, 2));
+  SetEntry(second, "wallpaper.png", Noise(4002, 2));
+  SetEntry(second, "clock_face.png", Noise(2002, 2));
+  const std::string firstPackage = m_folder.Root() / "in/first.zip";
+  ASSERT_TRUE(WritePackage(firstPackage, first));
+  ASSERT_TRUE(WritePackage(m_folder.Package(), second));
+  ExpectRunEnded(m_folder.Run({firstPackage, m_folder.OutputFolder() + "/first.zip"}), 0,
+                 SuccessLines(), "first run");
+  ExpectRunEnded(m_folder.Convert(), 0, SuccessLines(), "second run");
+
+  CRunFolder fresh;
+  fs::copy_file(m_folder.Package(), fresh.Package());
+  ExpectRunEnded(fresh.Convert(), 0, SuccessLines(), "in a fresh tree");
+  std::map<std::string, ZipEntryFacts> got = ListZipEntries(m_folder.Output());
+  EXPECT_FALSE(got.empty());
+  EXPECT_TRUE(got == ListZipEntries(fresh.Output()));
+  for (const auto& [name, facts] : got) EXPECT_TRUE(facts.sound) << name;
 }
 
 // ---------------------------------------------------------------------------------------------

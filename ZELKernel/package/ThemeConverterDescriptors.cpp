@@ -67,7 +67,7 @@ bool CThemeConverter::CopyResourceFile(const CThemeResource& resource, const std
   // takes the place of the compiler, its companion or the theme script.
   if (!CQThemeCreator::PacksName(uri + extension)) return false;
   std::string destination = HostPath::Join(m_workTree.QTheme(), uri + extension);
-  return FileSystem::CopyFile(source, destination);
+  return FileSystem::CopyWithinTree(source, destination);
 }
 
 bool CThemeConverter::WriteThemeDescriptor() {

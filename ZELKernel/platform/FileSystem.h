@@ -64,6 +64,15 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
 // the source itself (under any spelling of its path) fails and leaves the file untouched.
 bool CopyFile(const std::string& source, const std::string& destination);
 
+// Gives the destination the content, permission bits and last-write time of a regular file
+// that nothing writes into afterwards, as CopyFile does, but where the system allows it as
+// another name of the source's file (a hard link): no second file is made and no byte is
+// copied. Elsewhere (another file system, one without links, a source that is not a regular
+// file) it is a copy. A file at the destination is replaced; a link or a folder there is left
+// alone and the call fails. A destination that names the source's file already is left as it
+// is, and the call succeeds.
+bool CopyWithinTree(const std::string& source, const std::string& destination);
+
 // Moves a file to the destination in one step, replacing a file there.
 bool ReplaceFile(const std::string& source, const std::string& destination);
 

@@ -308,6 +308,20 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   return to.Close();
 }
 
+bool CopyWithinTree(const std::string& source, const std::string& destination) {
+  auto from = LinkStatus(source);
+  if (!from || !S_ISREG(from->st_mode) || destination.empty()) return CopyFile(source, destination);
+  if (::link(source.c_str(), destination.c_str()) == 0) return true;
+  if (errno == EEXIST) {
+    auto there = LinkStatus(destination);
+    if (!there || !S_ISREG(there->st_mode)) return false;
+    if (there->st_dev == from->st_dev && there->st_ino == from->st_ino) return true;
+    if (::unlink(destination.c_str()) != 0) return false;
+    if (::link(source.c_str(), destination.c_str()) == 0) return true;
+  }
+  return CopyFile(source, destination);
+}
+
 bool ReplaceFile(const std::string& source, const std::string& destination) {
   return !source.empty() && !destination.empty() && ::rename(source.c_str(), destination.c_str()) == 0;
 }

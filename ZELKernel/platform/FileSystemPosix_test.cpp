@@ -277,6 +277,45 @@ TEST(FileSystem, CopyFileRefusesALinkAtTheDestinationAndLeavesItsTargetAlone) {
   EXPECT_TRUE(FileSystem::IsSymbolicLink(temp / "link.txt"));
 }
 
+TEST(FileSystem, CopyWithinTreeNamesTheSourcesFileAndCopiesAcrossFileSystems) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("themec.exe", "#!/bin/sh\nexit 0\n");
+  fs::permissions(source, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(FileSystem::CopyWithinTree(source, temp / "linked.exe"));
+  EXPECT_EQ(fs::hard_link_count(source), 2u) << "no second file is made on one file system";
+  EXPECT_EQ(PermissionsOf(temp / "linked.exe"), PermissionsOf(source));
+  // /dev/shm is a file system of its own on Linux; a link cannot reach it, a copy does.
+  struct stat here {
+  }, there{};
+  if (::stat("/dev/shm", &there) != 0 || ::stat(temp.Path().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  std::string other = "/dev/shm/zel-copy-XXXXXX";
+  ASSERT_NE(::mkdtemp(other.data()), nullptr);
+  std::string away = other + "/copied.exe";
+  bool copied = FileSystem::CopyWithinTree(source, away);
+  std::string bytes = ReadFileBytes(away);
+  fs::perms permissions = PermissionsOf(away);
+  fs::remove_all(other);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(bytes, "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(permissions, PermissionsOf(source));
+  EXPECT_EQ(fs::hard_link_count(source), 2u);
+}
+
+TEST(FileSystem, CopyWithinTreeRefusesALinkAtTheDestinationAndLeavesItsTargetAlone) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("source.txt", "planted");
+  std::string target = temp.WriteFile("outside/target.txt", "keep me");
+  fs::create_symlink(target, temp / "link.txt");
+  fs::create_symlink(source, temp / "link-to-source.txt");
+  EXPECT_FALSE(FileSystem::CopyWithinTree(source, temp / "link.txt"));
+  EXPECT_FALSE(FileSystem::CopyWithinTree(source, temp / "link-to-source.txt"));
+  EXPECT_EQ(ReadFileBytes(target), "keep me");
+  EXPECT_TRUE(FileSystem::IsSymbolicLink(temp / "link.txt"));
+  EXPECT_EQ(fs::hard_link_count(source), 1u);
+}
+
 TEST(FileSystem, RemoveTreeNeverFollowsALink) {
   CTempFolder temp;
   std::string outsideFile = temp.WriteFile("outside/keep.txt", "keep");

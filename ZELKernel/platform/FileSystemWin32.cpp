@@ -423,6 +423,29 @@ bool CopyFile(const std::string& source, const std::string& destination) {
   return true;
 }
 
+bool CopyWithinTree(const std::string& source, const std::string& destination) {
+  DWORD kind = Attributes(source);
+  if (kind == kNoAttributes || IsReparsePoint(kind) || (kind & FILE_ATTRIBUTE_DIRECTORY) ||
+      destination.empty())
+    return CopyFile(source, destination);
+  if (::CreateHardLinkW(ForCall(destination).c_str(), ForCall(source).c_str(), nullptr))
+    return true;
+  DWORD target = Attributes(destination);
+  if (target != kNoAttributes) {
+    if (IsReparsePoint(target) || (target & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    auto from = Identity(source);
+    auto existing = Identity(destination);
+    if (!from || !existing) return false;
+    if (SameFile(*from, *existing)) return true;
+    if (target & FILE_ATTRIBUTE_READONLY)
+      ::SetFileAttributesW(ForCall(destination).c_str(), target & ~FILE_ATTRIBUTE_READONLY);
+    if (!::DeleteFileW(ForCall(destination).c_str())) return false;
+    if (::CreateHardLinkW(ForCall(destination).c_str(), ForCall(source).c_str(), nullptr))
+      return true;
+  }
+  return CopyFile(source, destination);
+}
+
 bool ReplaceFile(const std::string& source, const std::string& destination) {
   if (source.empty() || destination.empty()) return false;
   return ::MoveFileExW(ForCall(source).c_str(), ForCall(destination).c_str(),

@@ -146,6 +146,47 @@ TEST(FileSystem, CopyFileOntoItselfLeavesTheFileWhole) {
   }
 }
 
+TEST(FileSystem, CopyWithinTreeGivesTheSourcesBytesAndTimeAndReplacesOnlyTheDestinationName) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("staged/wall.jpg", std::string("\xFF\xD8\0jpeg", 7));
+  // 2004-06-15 10:20:30 local time, well away from now.
+  const uint32_t dosTime = (24u << 25) | (6u << 21) | (15u << 16) | (10u << 11) | (20u << 5) | 15u;
+  ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(source, dosTime));
+  std::string replaced = temp.WriteFile("final/replaced.jpg", "an older and longer content");
+  fs::create_hard_link(replaced, temp / "final/other-name.jpg");
+  for (const std::string& destination : {temp / "final/fresh.jpg", replaced}) {
+    ASSERT_TRUE(FileSystem::CopyWithinTree(source, destination)) << destination;
+    EXPECT_EQ(ReadFileBytes(destination), ReadFileBytes(source)) << destination;
+    EXPECT_EQ(FileSystem::LastWriteTime(destination), FileSystem::LastWriteTime(source));
+  }
+  EXPECT_EQ(ReadFileBytes(temp / "final/other-name.jpg"), "an older and longer content");
+  EXPECT_EQ(ReadFileBytes(source), std::string("\xFF\xD8\0jpeg", 7));
+}
+
+TEST(FileSystem, CopyWithinTreeOntoTheSourcesOwnFileLeavesItWhole) {
+  CTempFolder temp;
+  std::string file = temp.WriteFile("dir/same.txt", "precious");
+  ASSERT_TRUE(FileSystem::CopyWithinTree(file, temp / "dir/copy.txt"));
+  const std::vector<std::string> spellings = {file, temp / "dir/./same.txt", temp / "dir/copy.txt"};
+  for (const auto& destination : spellings) {
+    EXPECT_TRUE(FileSystem::CopyWithinTree(file, destination)) << destination;
+    EXPECT_EQ(ReadFileBytes(file), "precious") << destination;
+    EXPECT_EQ(ReadFileBytes(destination), "precious") << destination;
+  }
+}
+
+TEST(FileSystem, CopyWithinTreeFailsWithoutARegularSourceOrOverAFolder) {
+  CTempFolder temp;
+  std::string source = temp.WriteFile("source.txt", "x");
+  temp.WriteFile("folder/inside.txt", "kept");
+  EXPECT_FALSE(FileSystem::CopyWithinTree(temp / "missing", temp / "a"));
+  EXPECT_FALSE(FileSystem::CopyWithinTree(temp / "folder", temp / "b"));
+  EXPECT_FALSE(FileSystem::CopyWithinTree(source, temp / "folder"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "a"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "b"));
+  EXPECT_EQ(ReadFileBytes(temp / "folder/inside.txt"), "kept");
+}
+
 // --- removal ---
 
 TEST(FileSystem, ReplaceFileMovesInOneStepOverAnExistingFile) {

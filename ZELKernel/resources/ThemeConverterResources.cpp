@@ -75,7 +75,7 @@ bool CThemeConverter::CopyResources() {
     std::string folder =
         StagedAsImage(kind) ? m_workTree.SkinImageFolder() : m_workTree.StagingFolder();
     std::string destination = HostPath::Join(folder, stagedNames[i]);
-    if (!FileSystem::CopyFile(resource->GetPath(), destination))
+    if (!FileSystem::CopyWithinTree(resource->GetPath(), destination))
       return Fail(Failure::ResourceNotCopied);
     m_outputTheme->AddResource(destination)->SetKind(kind);
   }
