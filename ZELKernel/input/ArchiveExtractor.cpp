@@ -80,10 +80,17 @@ bool CArchiveExtractor::ExtractEntry(const std::string& targetFolder) {
   ArchiveEntryInfo info;
   if (!ReadEntryInfo(info)) return false;
   if (!IsSafeEntryName(info.name)) return false;
-  if (PassesThroughLink(targetFolder, info.name)) return false;
   std::string destination = HostPath::Join(targetFolder, info.name);
+  std::string parent = HostPath::FolderOf(destination);
+  // A folder that an earlier file entry's way was checked through and made is still a real
+  // folder: nothing here makes a link, and a file cannot take the place of a folder.
+  bool checkedWay = !info.folder && m_checkedFolders.contains(parent);
+  if (!checkedWay && PassesThroughLink(targetFolder, info.name)) return false;
   if (info.folder) return FileSystem::CreateFolderPath(destination);
-  if (!ExtractPaths::CreateParentFolder(destination)) return false;
+  if (!checkedWay) {
+    if (!ExtractPaths::CreateParentFolder(destination)) return false;
+    m_checkedFolders.insert(parent);
+  }
   // Only folders and regular files are ever made: a symbolic-link entry (a Unix mode in the
   // external attributes) lands as a plain file holding the link text.
   if (!WriteEntryData(destination, info)) return false;

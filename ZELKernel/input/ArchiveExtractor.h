@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "input/ArchiveStream.h"
@@ -73,4 +74,6 @@ class CArchiveExtractor {
   std::vector<char> m_buffer;
   std::vector<char> m_extraField;
   CEntryInflater m_inflater;
+  // The parent folders of the files written so far.
+  std::unordered_set<std::string> m_checkedFolders;
 };

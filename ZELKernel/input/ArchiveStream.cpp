@@ -1,6 +1,7 @@
 // The archive file as minizip reads it, with undecoded zip64 fields mended.
 #include "input/ArchiveStream.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -113,6 +114,8 @@ bool CArchiveStream::ReadAt(uint64_t position, void* buffer, size_t size) {
                                   ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
   }
   if (m_probe == nullptr) return false;
+  if (size < kBlockSize)
+    return ReadThroughBlocks(m_probe, position, static_cast<unsigned char*>(buffer), size) == size;
   if (m_base.zseek64_file(m_base.opaque, m_probe, position, ZLIB_FILEFUNC_SEEK_SET) != 0) {
     return false;
   }
@@ -128,32 +131,97 @@ void CArchiveStream::Overlay(uint64_t position, unsigned char* bytes, size_t siz
 
 voidpf CArchiveStream::Open(voidpf opaque, const void* filename, int mode) {
   CArchiveStream* self = Self(opaque);
+  self->ForgetBlocks();
+  self->m_position = 0;
   return self->m_base.zopen64_file(self->m_base.opaque, filename, mode);
 }
 
 uLong CArchiveStream::Read(voidpf opaque, voidpf stream, void* buffer, uLong size) {
   CArchiveStream* self = Self(opaque);
-  ZPOS64_T position = self->m_base.ztell64_file(self->m_base.opaque, stream);
-  uLong got = self->m_base.zread_file(self->m_base.opaque, stream, buffer, size);
-  if (!self->m_patches.empty() && position != static_cast<ZPOS64_T>(-1)) {
-    self->Overlay(position, static_cast<unsigned char*>(buffer), got);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  const uint64_t position = self->m_position;
+  size_t got = 0;
+  if (size < kBlockSize) {
+    got = self->ReadThroughBlocks(stream, position, bytes, size);
+  } else if (self->m_base.zseek64_file(self->m_base.opaque, stream, position,
+                                       ZLIB_FILEFUNC_SEEK_SET) == 0) {
+    got = self->m_base.zread_file(self->m_base.opaque, stream, buffer, size);
   }
-  return got;
+  self->m_position += got;
+  if (!self->m_patches.empty()) self->Overlay(position, bytes, got);
+  return static_cast<uLong>(got);
+}
+
+size_t CArchiveStream::ReadThroughBlocks(voidpf stream, uint64_t position, unsigned char* buffer,
+                                         size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const Block* block = BlockAt(stream, position + done);
+    if (block == nullptr) break;
+    const size_t offset = static_cast<size_t>(position + done - block->start);
+    const size_t take = std::min(size - done, block->bytes.size() - offset);
+    std::copy_n(block->bytes.data() + offset, take, buffer + done);
+    done += take;
+  }
+  return done;
+}
+
+CArchiveStream::Block* CArchiveStream::BlockAt(voidpf stream, uint64_t position) {
+  for (Block& block : m_blocks) {
+    if (position >= block.start && position - block.start < block.bytes.size()) {
+      if (&block != &m_blocks[0]) std::swap(block, m_blocks[0]);
+      return &m_blocks[0];
+    }
+  }
+  // The block used longer ago is filled anew and becomes the first.
+  std::swap(m_blocks[0], m_blocks[1]);
+  Block& block = m_blocks[0];
+  block.start = position - position % kBlockSize;
+  block.bytes.resize(kBlockSize);
+  size_t got = 0;
+  if (m_base.zseek64_file(m_base.opaque, stream, block.start, ZLIB_FILEFUNC_SEEK_SET) == 0)
+    got = m_base.zread_file(m_base.opaque, stream, block.bytes.data(), kBlockSize);
+  block.bytes.resize(got);
+  if (position - block.start >= got) return nullptr;
+  return &block;
+}
+
+void CArchiveStream::ForgetBlocks() {
+  for (Block& block : m_blocks) block.bytes.clear();
 }
 
 uLong CArchiveStream::Write(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
   CArchiveStream* self = Self(opaque);
-  return self->m_base.zwrite_file(self->m_base.opaque, stream, buffer, size);
+  self->ForgetBlocks();
+  if (self->m_base.zseek64_file(self->m_base.opaque, stream, self->m_position,
+                                ZLIB_FILEFUNC_SEEK_SET) != 0)
+    return 0;
+  uLong written = self->m_base.zwrite_file(self->m_base.opaque, stream, buffer, size);
+  self->m_position += written;
+  return written;
 }
 
-ZPOS64_T CArchiveStream::Tell(voidpf opaque, voidpf stream) {
-  CArchiveStream* self = Self(opaque);
-  return self->m_base.ztell64_file(self->m_base.opaque, stream);
-}
+ZPOS64_T CArchiveStream::Tell(voidpf opaque, voidpf) { return Self(opaque)->m_position; }
 
 long CArchiveStream::Seek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
   CArchiveStream* self = Self(opaque);
-  return self->m_base.zseek64_file(self->m_base.opaque, stream, offset, origin);
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+      self->m_position = offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      self->m_position += offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_END: {
+      if (self->m_base.zseek64_file(self->m_base.opaque, stream, offset, origin) != 0) return -1;
+      ZPOS64_T at = self->m_base.ztell64_file(self->m_base.opaque, stream);
+      if (at == static_cast<ZPOS64_T>(-1)) return -1;
+      self->m_position = at;
+      return 0;
+    }
+    default:
+      return -1;
+  }
 }
 
 int CArchiveStream::Close(voidpf opaque, voidpf stream) {

@@ -4,9 +4,11 @@
 
 #include <unzip.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // Debian's minizip 1.1 compares the 32-bit fields of a central-directory record with an
 // unsigned long -1, which never matches 0xFFFFFFFF on 64-bit Linux: the values in the zip64
@@ -14,6 +16,12 @@
 // and, when the compressed size or the local header offset is in the zip64 field, its data
 // cannot be read at all. This stream overlays each such field, as minizip reads it, with the
 // value from the zip64 field, so that minizip sees an ordinary record.
+//
+// minizip reads the directory and the local headers in pieces of a few bytes, each after a
+// seek; through stdio every such seek costs a system call and a fresh read of the file. The
+// stream keeps two blocks of the file in memory and answers small reads from them, its own
+// reads ahead of minizip included, so that a package of thousands of small entries is read
+// with a few hundred calls. Reads of a block's size or more go to the file directly.
 class CArchiveStream {
  public:
   explicit CArchiveStream(std::string path);
@@ -49,6 +57,17 @@ class CArchiveStream {
   void Overlay(uint64_t position, unsigned char* bytes, size_t size) const;
   void PatchField(uint64_t position, uint64_t value);
 
+  static constexpr uint64_t kBlockSize = 64 * 1024;
+  struct Block {
+    uint64_t start = 0;
+    std::vector<unsigned char> bytes;  // empty: holds nothing
+  };
+  // Copies what the blocks hold from the position on, filling a block where needed; the number
+  // of bytes given, fewer only at the end of the file or when it cannot be read.
+  size_t ReadThroughBlocks(voidpf stream, uint64_t position, unsigned char* buffer, size_t size);
+  Block* BlockAt(voidpf stream, uint64_t position);
+  void ForgetBlocks();
+
   std::string m_path;
   zlib_filefunc64_def m_base{};
   zlib_filefunc64_def m_functions{};
@@ -56,4 +75,8 @@ class CArchiveStream {
   voidpf m_probe = nullptr;
   // File position -> the byte minizip is shown there.
   std::map<uint64_t, unsigned char> m_patches;
+  // minizip's position in the file, and the blocks it was last read from (the directory's and
+  // a local header's, mostly), the one used last first.
+  uint64_t m_position = 0;
+  std::array<Block, 2> m_blocks;
 };
