@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures zel on catalogs: 200 generated typical packages converted with zel convert --jobs 1,
 # with --jobs = cores, and with as many plain ZEL runs at once sharing one temporary folder
-# (packages per second and CPU time per package for each, with the load average of the machine);
+# (packages per second and CPU time per package for each, medians of ZEL_CATALOG_ROUNDS rounds,
+# 5 unless set, with the load average of the machine);
 # and the peak memory of zel itself on catalogs of 100, 1,000
 # and 10,000 packages without content. scripts/bench.sh runs it after its own measurements.
 #
@@ -40,13 +41,17 @@ make_catalog() {  # KIND COUNT: the folder of that catalog
 # Wall time and CPU time (user + system, of zel and every program it started) of zel convert
 # on a catalog, in microseconds; every package must convert.
 run_catalog() {
-  local catalog=$1 jobs=$2 out=$catalog_scratch/out times=$catalog_scratch/times
+  local catalog=$1 jobs=$2 out=$catalog_scratch/out times=$catalog_scratch/times start end
   rm -rf "$out"
-  TMPDIR=$catalog_scratch/temp /usr/bin/time -f '%e %U %S' -o "$times" "$build/bin/zel" convert \
+  start=$(now)
+  TMPDIR=$catalog_scratch/temp /usr/bin/time -f '%U %S' -o "$times" "$build/bin/zel" convert \
     "$catalog" --output-dir "$out" --jobs "$jobs" >"$catalog_scratch/zel.log" || {
     echo "zel convert failed:" >&2; cat "$catalog_scratch/zel.log" >&2; exit 1; }
-  awk '{ printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6 }' "$times"
+  end=$(now)
+  awk -v wall=$((end - start)) '{ printf "%d %d\n", wall, ($1 + $2) * 1e6 }' "$times"
 }
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Wall time of plain ZEL runs, as many at once as there are cores, all in one temporary folder.
 run_shared() {
@@ -89,17 +94,21 @@ catalog_bench() {
   typical=$(make_catalog typical 200)
   echo "Converting 200 packages: zel --jobs 1, zel --jobs $cores, $cores plain ZEL runs sharing a temporary folder ..."
   run_catalog "$typical" "$cores" >/dev/null  # warms the page cache
-  # Two rounds, one and all jobs in turn, so that a change in the load of a shared machine
-  # falls on both alike; the times of the rounds are added up.
-  local one=0 all=0 one_cpu=0 all_cpu=0 wall cpu shared load_before load_after
+  # Rounds of one and all jobs in turn, so that a change in the load of a shared machine falls
+  # on both alike; each figure is the median of its rounds (a run on all cores lasts half a
+  # second, which one busy moment can stretch by a tenth).
+  local rounds=${ZEL_CATALOG_ROUNDS:-5} wall cpu shared load_before load_after
+  local one_walls=() all_walls=() one_cpus=() all_cpus=()
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-  for round in 1 2; do
+  for ((round = 0; round < rounds; round++)); do
     read -r wall cpu < <(run_catalog "$typical" 1)
-    one=$((one + wall)) one_cpu=$((one_cpu + cpu))
+    one_walls+=("$wall") one_cpus+=("$cpu")
     read -r wall cpu < <(run_catalog "$typical" "$cores")
-    all=$((all + wall)) all_cpu=$((all_cpu + cpu))
+    all_walls+=("$wall") all_cpus+=("$cpu")
   done
-  one=$((one / 2)) all=$((all / 2)) one_cpu=$((one_cpu / 2)) all_cpu=$((all_cpu / 2))
+  local one all one_cpu all_cpu
+  one=$(median "${one_walls[@]}") all=$(median "${all_walls[@]}")
+  one_cpu=$(median "${one_cpus[@]}") all_cpu=$(median "${all_cpus[@]}")
   shared=$(run_shared "$typical")
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
   declare -A peaks
@@ -109,8 +118,8 @@ catalog_bench() {
   done
 
   echo
-  echo "Catalog of 200 typical packages on $cores cores (load average $load_before before," \
-    "$load_after after)"
+  echo "Catalog of 200 typical packages on $cores cores, medians of $rounds rounds (load average" \
+    "$load_before before, $load_after after)"
   local row='%-36s %10s %12s %16s\n'
   printf "$row" run seconds packages/s "CPU ms/package"
   printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate 200 "$one")" \
