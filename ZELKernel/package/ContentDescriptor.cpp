@@ -18,9 +18,5 @@ std::string CContentDescriptor::FileBytes() const {
 bool CContentDescriptor::WriteFile(const std::string& folder) const {
   std::string path = HostPath::Join(folder, GetName() + ".cdf");
   // Built whole first, so the file is written in one piece and a short write is noticed.
-  std::string bytes = FileBytes();
-  CFile file = CFile::CreateForWrite(path);
-  if (!file.IsOpen()) return false;
-  bool written = file.Write(bytes);
-  return file.Close() && written;
+  return CFile::WriteWhole(path, FileBytes());
 }

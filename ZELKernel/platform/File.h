@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CFile {
  public:
@@ -18,6 +19,10 @@ class CFile {
   static CFile OpenForRead(const std::string& path);
   // A new or emptied file, for writing; fails when a link or a folder is at the path.
   static CFile CreateForWrite(const std::string& path);
+  // Makes the bytes the whole content of the file at the path, as CreateForWrite and Write do.
+  // A file there that holds data under no other name is written over in place and cut to the
+  // new length, which spares removing it and making a new one.
+  static bool WriteWhole(const std::string& path, std::string_view bytes);
 
   bool IsOpen() const { return m_handle >= 0; }
   // Bytes read, 0 at the end, -1 on error.

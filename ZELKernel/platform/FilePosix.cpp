@@ -39,6 +39,24 @@ CFile CFile::CreateForWrite(const std::string& path) {
   return CFile(::open(path.c_str(), kFlags | O_TRUNC, 0666));
 }
 
+bool CFile::WriteWhole(const std::string& path, std::string_view bytes) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  CFile file(::open(path.c_str(), kFlags, 0666));
+  struct stat status {};
+  if (!file.IsOpen() || ::fstat(static_cast<int>(file.m_handle), &status) != 0) return false;
+  if (status.st_size == 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+    file.Close();
+    file = CreateForWrite(path);
+    bool written = file.Write(bytes.data(), bytes.size());
+    return file.Close() && written;
+  }
+  // Written over from its start, then cut: a file emptied first is written out to disk by ext4
+  // as soon as it is closed.
+  bool written = file.Write(bytes.data(), bytes.size()) &&
+                 ::ftruncate(static_cast<int>(file.m_handle), static_cast<off_t>(bytes.size())) == 0;
+  return file.Close() && written;
+}
+
 long CFile::Read(void* buffer, size_t size) {
   if (!IsOpen()) return -1;
   for (;;) {

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(File, CreateForWriteRefusesLinksAndFolders) {
+TEST(File, WritingRefusesLinksAndFolders) {
   CTempFolder temp;
   std::string target = temp.WriteFile("outside/target.txt", "keep me");
   fs::create_symlink(target, temp / "link.txt");
@@ -21,6 +21,7 @@ TEST(File, CreateForWriteRefusesLinksAndFolders) {
     CFile out = CFile::CreateForWrite(temp / name);
     EXPECT_FALSE(out.IsOpen()) << name;
     EXPECT_FALSE(out.Write(std::string("planted"))) << name;
+    EXPECT_FALSE(CFile::WriteWhole(temp / name, "planted")) << name;
   }
   EXPECT_EQ(ReadFileBytes(target), "keep me");
   EXPECT_FALSE(fs::exists(temp / "outside/not-yet.txt"));

@@ -65,6 +65,12 @@ CFile CFile::CreateForWrite(const std::string& path) {
   return file;
 }
 
+bool CFile::WriteWhole(const std::string& path, std::string_view bytes) {
+  CFile file = CreateForWrite(path);
+  bool written = file.Write(bytes.data(), bytes.size());
+  return file.Close() && written;
+}
+
 long CFile::Read(void* buffer, size_t size) {
   if (!IsOpen()) return -1;
   DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

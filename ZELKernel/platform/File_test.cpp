@@ -65,6 +65,42 @@ TEST(File, CreateForWriteLeavesOtherNamesOfTheOldFileAlone) {
   EXPECT_EQ(ReadFileBytes(temp / "kept.cdf"), "the old report");
 }
 
+TEST(File, WriteWholeLeavesExactlyTheBytesAndNoOtherNameChanged) {
+  const std::string longer(3000, 'L');
+  struct Case {
+    const char* label;
+    std::string before;  // none when empty
+    bool otherName;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a new file", "", false, "fresh"},
+      {"over a longer file", longer, false, "short"},
+      {"over a shorter file", "tiny", false, longer + "!"},
+      {"over a file of the same length", "12345", false, "abcde"},
+      {"empty bytes over a file", "old", false, ""},
+      {"over a file with another name", longer, true, "new"},
+  };
+  for (const Case& c : cases) {
+    CTempFolder temp;
+    std::string path = temp / "descriptor.cdf";
+    if (!c.before.empty()) temp.WriteFile("descriptor.cdf", c.before);
+    if (c.otherName) fs::create_hard_link(path, temp / "other.cdf");
+    EXPECT_TRUE(CFile::WriteWhole(path, c.bytes)) << c.label;
+    EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.label;
+    if (c.otherName) {
+      EXPECT_EQ(ReadFileBytes(temp / "other.cdf"), c.before) << c.label;
+    }
+  }
+}
+
+TEST(File, WriteWholeRefusesAFolder) {
+  CTempFolder temp;
+  temp.WriteFile("folder/inside.txt", "kept");
+  EXPECT_FALSE(CFile::WriteWhole(temp / "folder", "planted"));
+  EXPECT_EQ(ReadFileBytes(temp / "folder/inside.txt"), "kept");
+}
+
 TEST(File, CreateForWriteRefusesAFolder) {
   CTempFolder temp;
   std::filesystem::create_directory(temp / "folder");
