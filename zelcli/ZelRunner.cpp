@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
 #include "theme/WorkTree.h"
 
@@ -22,18 +24,29 @@ std::string ReadText(const std::string& path) {
   return bytes.str();
 }
 
-// Removes the folder on every way out of a run.
-class CRemovedFolder {
- public:
-  explicit CRemovedFolder(std::string path) : m_path(std::move(path)) {}
-  ~CRemovedFolder() { FileSystem::RemoveTree(m_path); }
-  CRemovedFolder(const CRemovedFolder&) = delete;
-  CRemovedFolder& operator=(const CRemovedFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
+// What emptying a temporary folder keeps: these folders (emptied the same way) and files.
+struct KeptPaths {
+  std::set<std::string> folders;
+  std::set<std::string> files;
 };
+
+// Removes everything in the folder but what is kept; false when something could not be removed.
+bool EmptyDownTo(const std::string& folder, const KeptPaths& kept) {
+  std::optional<std::vector<FileSystem::FolderEntry>> entries = FileSystem::ListFolder(folder);
+  if (!entries) return false;
+  bool emptied = true;
+  for (const FileSystem::FolderEntry& entry : *entries) {
+    std::string path = HostPath::Join(folder, entry.name);
+    if (entry.type == FileSystem::EntryType::Folder && kept.folders.contains(path)) {
+      emptied = EmptyDownTo(path, kept) && emptied;
+      continue;
+    }
+    if (entry.type == FileSystem::EntryType::File && kept.files.contains(path)) continue;
+    FileSystem::RemoveTree(path);
+    emptied = emptied && !FileSystem::Exists(path);
+  }
+  return emptied;
+}
 
 }  // namespace
 
@@ -56,10 +69,13 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     return Finish(std::move(result), key);
   };
   if (!FileSystem::IsRegularFile(m_tree.Program())) return finish(ZelMessage::kConverterNotFound);
-  std::optional<std::string> temp =
-      FileSystem::CreateUniquePrivateFolder(TempParentFolder(), "zel-");
-  if (!temp) return finish(ZelMessage::kTempNotCreated);
-  CRemovedFolder removed(*temp);
+  if (!m_temp) m_temp = FileSystem::CreateUniquePrivateFolder(TempParentFolder(), "zel-");
+  if (!m_temp) return finish(ZelMessage::kTempNotCreated);
+  struct Tidied {
+    CZelRunner& runner;
+    ~Tidied() { runner.TidyTemp(); }
+  } tidied{*this};
+  const std::string& temp = *m_temp;
 
   CPipedProcess process;
   {
@@ -67,7 +83,7 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     if (m_cancelled) return finish(ZelMessage::kCancelled);
     // ZEL finds its compiler and tag files in its current folder, and its work tree in TEMP.
     if (!process.Start(m_tree.Program(), {request.input, request.output, "-p"}, m_tree.Folder(),
-                       {{"TEMP", removed.Path()}}))
+                       {{"TEMP", temp}}))
       return finish(ZelMessage::kConverterNotStarted);
     m_process = &process;
   }
@@ -87,7 +103,7 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   }
   if (!end) return finish(ZelMessage::kConverterEndedEarly);
   // ZEL builds its work tree below the temporary folder it is given and leaves it there.
-  CWorkTree workTree(removed.Path());
+  CWorkTree workTree(temp);
   if (end->code == 0 && result.exitCode == 0) {
     result.converted = true;
     ZelRunResult converted = finish(end->text);
@@ -112,6 +128,22 @@ void CZelRunner::ReadLines(CPipedProcess& process, const ZelRunRequest& request,
     }
     output.clear();
   }
+}
+
+CZelRunner::~CZelRunner() { RemoveTemp(); }
+
+void CZelRunner::TidyTemp() {
+  if (!m_temp) return;
+  CWorkTree tree(*m_temp);
+  const KeptPaths kept = {{tree.Root(), tree.NTheme(), tree.QTheme(), tree.StagingFolder(),
+                           tree.ResFolder(), tree.SkinImageFolder()},
+                          {tree.LockFile()}};
+  if (m_cancelled || !EmptyDownTo(*m_temp, kept)) RemoveTemp();
+}
+
+void CZelRunner::RemoveTemp() {
+  if (m_temp) FileSystem::RemoveTree(*m_temp);
+  m_temp.reset();
 }
 
 void CZelRunner::Cancel() {

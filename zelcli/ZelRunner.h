@@ -38,9 +38,16 @@ struct ZelRunResult {
   std::string compilerLog;         // kept when the compiler failed
 };
 
+// Each runner has a private temporary folder of its own, made at its first run and removed with
+// the runner or when a run is cancelled. Between runs it is emptied down to the folders of ZEL's
+// work tree, which the next run takes as they are: making and removing a folder costs more than
+// the files of a small package.
 class CZelRunner {
  public:
   CZelRunner(CZelTree tree, const CMessageTexts& texts) : m_tree(std::move(tree)), m_texts(texts) {}
+  ~CZelRunner();
+  CZelRunner(const CZelRunner&) = delete;
+  CZelRunner& operator=(const CZelRunner&) = delete;
 
   // Converts one package; blocks until ZEL has ended. Several runners may run at once, each
   // with its own temporary folder, so that their work trees never meet.
@@ -51,6 +58,12 @@ class CZelRunner {
  private:
   ZelRunResult Finish(ZelRunResult result, std::string_view key) const;
   void ReadLines(CPipedProcess& process, const ZelRunRequest& request, ZelRunResult& result);
+  // After a run: the temporary folder emptied down to the work tree's folders, or removed when
+  // the run was cancelled or something in it cannot be removed.
+  void TidyTemp();
+  void RemoveTemp();
+
+  std::optional<std::string> m_temp;
 
   CZelTree m_tree;
   const CMessageTexts& m_texts;

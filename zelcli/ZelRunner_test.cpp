@@ -82,6 +82,40 @@ TEST_F(ZelRunnerTest, TheUnpackedPackageIsHandedOnOnlyAfterAConversionAndBeforeI
   }
 }
 
+TEST_F(ZelRunnerTest, BetweenRunsTheTemporaryFolderKeepsOnlyTheWorkTreesFolders) {
+  // Each run lists what it finds, then leaves files everywhere and folders of its own; every
+  // other run fails.
+  CZelTree tree = StandIn(
+      m_temp,
+      "cd \"$TEMP\" && { echo \"$TEMP\"; find . | LC_ALL=C sort; } >> \"$TEMP/../../found\"\n"
+      "mkdir -p ZEL-Temp/NTheme/sub ZEL-Temp/QTheme/temp ZEL-Temp/QTheme/res/images\n"
+      "mkdir -p ZEL-Temp/QTheme/other ZEL-Temp/extra\n"
+      "for f in ZEL-Temp.lock ZEL_log.txt ZEL-Temp/NTheme/sub/a ZEL-Temp/NTheme/config.spc \\\n"
+      "  ZEL-Temp/QTheme/x.cdf ZEL-Temp/QTheme/temp/a ZEL-Temp/QTheme/res/images/a.png \\\n"
+      "  ZEL-Temp/QTheme/other/b ZEL-Temp/extra/c; do echo x > \"$f\"; done\n"
+      "ln -s /etc ZEL-Temp/QTheme/res/link\n"
+      "if [ -e ../../failed ]; then rm ../../failed\n"
+      "  printf '_END:0:ZEL_MSG_Conversion_succesful\\n\\r'\n"
+      "else touch ../../failed\n"
+      "  printf 'ERRO:17:ZEL_MSG_Spc_file_not_found\\n\\r_END:24:ZEL_MSG_Conversion_failed\\n\\r'\n"
+      "  exit 1; fi\n");
+  {
+    CZelRunner runner(tree, Texts());
+    for (int run = 0; run < 3; ++run)
+      EXPECT_EQ(runner.Run({"/in.zip", "/out.zip", {}, {}}).converted, run % 2 == 1) << run;
+  }
+  std::string found = ReadFileBytes(m_temp / "found");
+  std::string folder = found.substr(0, found.find('\n'));
+  EXPECT_EQ(folder.rfind(m_temp / "tmp/zel-", 0), 0u) << found;
+  const std::string empty = folder + "\n.\n";
+  const std::string skeleton = folder +
+                               "\n.\n./ZEL-Temp\n./ZEL-Temp.lock\n./ZEL-Temp/NTheme\n"
+                               "./ZEL-Temp/QTheme\n./ZEL-Temp/QTheme/res\n"
+                               "./ZEL-Temp/QTheme/res/images\n./ZEL-Temp/QTheme/temp\n";
+  EXPECT_EQ(found, empty + skeleton + skeleton) << "one folder, emptied after each run";
+  EXPECT_TRUE(fs::is_empty(m_temp / "tmp")) << "the folder goes with the runner";
+}
+
 TEST_F(ZelRunnerTest, AFailureGivesTheIdAndKeyOfTheErrorLine) {
   CZelTree tree =
       StandIn(m_temp,
