@@ -21,7 +21,7 @@ struct ZelRunRequest {
   // Called from the running thread for every heartbeat line of ZEL.
   std::function<void()> onHeartbeat;
   // Called from the running thread when ZEL converted the package, before its work tree is
-  // removed, with the folder into which ZEL unpacked the input package (not counted in the
+  // emptied, with the folder into which ZEL unpacked the input package (not counted in the
   // seconds of the run).
   std::function<void(const std::string& unpacked)> onConverted;
 };
