@@ -16,7 +16,7 @@
 #include "ScreenLayout.h"
 #include "SkinFieldPlacing.h"
 #include "SkinReader.h"
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFormat.h"
 #include "SkinJson.h"
 #include "SkinReader.h"

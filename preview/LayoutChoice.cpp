@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 

@@ -7,7 +7,7 @@
 #include "PreviewRenderer.h"
 #include "SampleFont.h"
 #include "SkinReader.h"
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"

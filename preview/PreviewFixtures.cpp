@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "ScreenLayout.h"
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFieldPlacing.h"
 #include "SkinFormat.h"
 #include "SkinWriter.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinTestTrees.h"
 
 namespace {

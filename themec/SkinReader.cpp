@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFormat.h"
 
 namespace {

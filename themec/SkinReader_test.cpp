@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFormat.h"
 #include "SkinTestTrees.h"
 #include "SkinWriter.h"

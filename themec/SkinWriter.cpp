@@ -4,7 +4,7 @@
 #include <random>
 
 #include "ImagePathRules.h"
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFormat.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"

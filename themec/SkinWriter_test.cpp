@@ -8,7 +8,7 @@
 #include <functional>
 #include <set>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SkinFormat.h"
 #include "SkinTestTrees.h"
 #include "SkinWriter_test.h"

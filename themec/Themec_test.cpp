@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "TestScripts.h"
 #include "platform/File.h"
 #include "platform/HostPath.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string_view>
 
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 #include "input/SpcReader.h"
 #include "platform/EntryName.h"
 #include "platform/FileSystem.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 #include "input/InputTheme.h"
 #include "input/XmlEncodings.h"
 #include "platform/EntryName.h"

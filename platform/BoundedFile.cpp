@@ -1,5 +1,5 @@
 // Reads a small file of the package whole, refusing one larger than its limit.
-#include "input/BoundedFile.h"
+#include "platform/BoundedFile.h"
 
 #include "platform/File.h"
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one-call digest and the hexadecimal form, the same on every platform.
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 std::optional<CSha256::Digest> CSha256::Of(std::string_view bytes) {
   CSha256 sha;

@@ -1,6 +1,6 @@
 // SHA-256 through nettle on POSIX systems, which loads in a fraction of the time OpenSSL's
 // library takes: the compiler is started once per conversion.
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 #include <nettle/sha2.h>
 

@@ -1,5 +1,5 @@
 // Tests of the incremental SHA-256 digest.
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 #include <gtest/gtest.h>
 

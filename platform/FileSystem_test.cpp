@@ -273,7 +273,7 @@ TEST(FileSystem, ExecutablePathNamesThisTestProgram) {
   EXPECT_TRUE(FileSystem::IsRegularFile(*path)) << *path;
   // With the ".exe" that Windows programs carry.
   std::string name = HostPath::FileNameOf(*path);
-  EXPECT_TRUE(name == "ZELKernel_platform_tests" || name == "ZELKernel_platform_tests.exe") << name;
+  EXPECT_TRUE(name == "platform_tests" || name == "platform_tests.exe") << name;
 }
 
 }  // namespace
