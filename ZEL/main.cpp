@@ -14,13 +14,13 @@ namespace {
 // The end line after any failure, and the exit code.
 int EndFailed() {
   const FailureRow& end = RowOf(Failure::ConversionFailed);
-  PrintConsoleLine(MessageKeyText(end.key), LineEnd, end.id);
+  PrintConsoleLine(end.key, LineEnd, end.id);
   return 1;
 }
 
 int Fail(Failure failure) {
   const FailureRow& row = RowOf(failure);
-  PrintConsoleLine(MessageKeyText(row.key), LineError, row.id);
+  PrintConsoleLine(row.key, LineError, row.id);
   return EndFailed();
 }
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       ParseOptions(std::vector<std::string>(arguments.begin() + 3, arguments.end()));
   if (!options) return Fail(Failure::UnrecognizedCommandParameter);
 
-  PrintConsoleLine(MessageKeyText(MessageKey::Started), LineInfo, 0);
+  PrintConsoleLine(kStartedKey, LineInfo, 0);
   if (kernel->SetNorvekInputPkg(arguments[1]) == 0) return FailWithKernelError(*kernel);
   kernel->SetQualcommOutputFilename(arguments[2]);
 
@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
   // Stopped first, so that the end line is the last line of the run.
   heartbeat.Stop();
   if (!converted) return FailWithKernelError(*kernel);
-  PrintConsoleLine(MessageKeyText(MessageKey::ConversionSuccessful), LineEnd, 0);
+  PrintConsoleLine(kConversionSuccessfulKey, LineEnd, 0);
   return 0;
 }

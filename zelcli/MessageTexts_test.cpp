@@ -27,9 +27,10 @@ const std::vector<std::string_view> kZelKeys = {
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {
   CMessageTexts texts = ShippedTexts();
   std::set<std::string> known;
-  for (int k = 0; k <= static_cast<int>(MessageKey::ConversionFailed); ++k) {
-    std::string_view key = MessageKeyText(static_cast<MessageKey>(k));
-    ASSERT_FALSE(key.empty()) << k;
+  std::vector<std::string_view> keys = {kStartedKey, kConversionSuccessfulKey};
+  for (const FailureRow& row : kFailureTable) keys.push_back(row.key);
+  for (std::string_view key : keys) {
+    ASSERT_TRUE(key.starts_with("ZEL_MSG_")) << key;
     known.emplace(key);
     EXPECT_TRUE(texts.Has(key)) << key;
   }

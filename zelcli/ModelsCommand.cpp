@@ -53,14 +53,12 @@ int CModelsCommand::Run(const CommandContext& context) {
 int CModelsCommand::ShowModel(const CommandContext& context) {
   std::optional<std::vector<std::string>> models = ModelsIn(context.tree.ConvTagFolder());
   if (!models || std::find(models->begin(), models->end(), m_model) == models->end()) {
-    PrintError(context.texts, ErrorConvtagDoesNotExist,
-               MessageKeyText(MessageKey::ConvtagDoesNotExist), m_model);
+    PrintFailure(context.texts, Failure::ConvtagDoesNotExist, m_model);
     return ExitFailed;
   }
   CConvTagTable tags;
   if (!tags.ReadFile(context.tree.ConvTagFolder() + "/convtag_" + m_model + ".zel")) {
-    PrintError(context.texts, ErrorConvtagReadingFailed,
-               MessageKeyText(MessageKey::ConvtagReadingFailed), m_model);
+    PrintFailure(context.texts, Failure::ConvtagReadingFailed, m_model);
     return ExitFailed;
   }
   nlohmann::ordered_json images = nlohmann::ordered_json::object();

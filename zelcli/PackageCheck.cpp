@@ -303,10 +303,11 @@ std::optional<std::string> TagFileOf(const std::string& folder, const std::strin
 }
 
 // The result, marked as that of a package that cannot be read as the converter reads it.
-PackageCheckResult Unreadable(int64_t id, MessageKey key, PackageCheckResult& result) {
+PackageCheckResult Unreadable(Failure failure, PackageCheckResult& result) {
+  const FailureRow& row = RowOf(failure);
   result.readable = false;
-  result.id = id;
-  result.key = std::string(MessageKeyText(key));
+  result.id = row.id;
+  result.key = std::string(row.key);
   return result;
 }
 
@@ -320,13 +321,13 @@ size_t PackageCheckResult::Count(Severity severity) const {
 PackageCheckResult CPackageCheck::Check(const std::string& package) const {
   PackageCheckResult result;
   if (package.empty() || !FileSystem::Exists(package))
-    return Unreadable(ErrorNdtFileNotExist, MessageKey::NdtFileNotExist, result);
+    return Unreadable(Failure::NdtFileNotExist, result);
   std::optional<std::string> unpacked =
       FileSystem::CreateUniquePrivateFolder(m_tempParent, "zel-check-");
-  if (!unpacked) return Unreadable(ErrorNTempNotCreated, MessageKey::NTempNotCreated, result);
+  if (!unpacked) return Unreadable(Failure::NTempNotCreated, result);
   CRemovedOnExit removed{*unpacked};
   if (!CArchiveExtractor(package).ExtractAll(*unpacked))
-    return Unreadable(ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped, result);
+    return Unreadable(Failure::NdtNotUnzipped, result);
   return CheckUnpacked(*unpacked);
 }
 
@@ -362,7 +363,7 @@ PackageCheckResult CPackageCheck::CheckUnpacked(const std::string& folder) const
   if (std::optional<std::string> tagFile = TagFileOf(m_convTagFolder, theme.GetModel())) {
     tags.emplace();
     if (!tags->ReadFile(*tagFile))
-      return Unreadable(ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed, result);
+      return Unreadable(Failure::ConvtagReadingFailed, result);
   }
   result.findings = CCheckRun(theme, elements, tags ? &*tags : nullptr, files).Run();
   if (!tags)

@@ -13,6 +13,11 @@ void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::stri
   std::fputs(line.c_str(), stderr);
 }
 
+void PrintFailure(const CMessageTexts& texts, Failure failure, std::string_view detail) {
+  const FailureRow& row = RowOf(failure);
+  PrintError(texts, row.id, row.key, detail);
+}
+
 nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,
                                       const ZelRunResult& result) {
   nlohmann::ordered_json object;

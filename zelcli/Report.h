@@ -8,12 +8,15 @@
 #include <string_view>
 
 #include "MessageTexts.h"
+#include "theme/Failure.h"
 
 struct ZelRunResult;
 
 // "zel: error: TEXT (ID KEY)", with the detail after a colon, on standard error.
 void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::string_view key,
                 std::string_view detail = {});
+// The same for one of the converter's failures, with its id and key.
+void PrintFailure(const CMessageTexts& texts, Failure failure, std::string_view detail = {});
 
 // One JSON object of a conversion: input, output, result, id, key, text, seconds.
 nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,

@@ -10,12 +10,10 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
+#include "theme/Failure.h"
 #include "theme/WorkTree.h"
 
 namespace {
-
-constexpr int64_t kCompilerFailedId = 7;
-constexpr int64_t kCompilerNotRunId = 16;
 
 std::string ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -112,7 +110,9 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   }
   if (!error) return finish(end->text);
   result.id = error->code;
-  if (error->code == kCompilerFailedId || error->code == kCompilerNotRunId)
+  // The compiler's log tells why it failed, or why it could not run.
+  if (error->code == RowOf(Failure::ResCompilationProblemLog).id ||
+      error->code == RowOf(Failure::ResCompilationProblem).id)
     result.compilerLog = ReadText(workTree.CompilerLog());
   return finish(error->text);
 }

@@ -72,36 +72,36 @@ TEST_F(InputThemeTest, ReportsEachReadingFailure) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
-    MessageKey key;
+    Failure key;
   };
   const std::string col = Col({"1 2 3 1"});
   const Case cases[] = {
-      {"no description file", {{"skin.col", col}}, MessageKey::SpcFileNotFound},
+      {"no description file", {{"skin.col", col}}, Failure::SpcFileNotFound},
       {"description file only in a sub-folder",
        {{"sub/config.spc", Spc(kSkinRes)}, {"skin.col", col}},
-       MessageKey::SpcFileNotFound},
-      {"empty description file", {{"config.spc", ""}}, MessageKey::SpcFileReadingProblem},
+       Failure::SpcFileNotFound},
+      {"empty description file", {{"config.spc", ""}}, Failure::SpcFileReadingProblem},
       {"truncated description file",
        {{"config.spc", Spc(kSkinRes).substr(0, 40)}},
-       MessageKey::SpcFileReadingProblem},
+       Failure::SpcFileReadingProblem},
       {"malformed description file",
        {{"config.spc", "<spc><res></spc>"}},
-       MessageKey::SpcFileReadingProblem},
+       Failure::SpcFileReadingProblem},
       {"no skin scheme declared",
        {{"config.spc", Spc("<res key=\"a\" file=\"a.jpg\"/>")}},
-       MessageKey::SkinSchemeFileNotFound},
+       Failure::SkinSchemeFileNotFound},
       {"skin scheme in upper case only",
        {{"config.spc", Spc("<res key=\"s\" file=\"skin.COL\"/>")}, {"skin.COL", col}},
-       MessageKey::SkinSchemeFileNotFound},
+       Failure::SkinSchemeFileNotFound},
       {"declared skin scheme missing",
        {{"config.spc", Spc(kSkinRes)}},
-       MessageKey::SkinSchemeFileReadingProblem},
+       Failure::SkinSchemeFileReadingProblem},
       {"skin scheme is a folder",
        {{"config.spc", Spc(kSkinRes)}, {"skin.col/inside", "x"}},
-       MessageKey::SkinSchemeFileReadingProblem},
+       Failure::SkinSchemeFileReadingProblem},
       {"skin scheme too large",
        {{"config.spc", Spc(kSkinRes)}, {"skin.col", std::string(2 * 1024 * 1024, '\n')}},
-       MessageKey::SkinSchemeFileReadingProblem},
+       Failure::SkinSchemeFileReadingProblem},
   };
   for (const Case& c : cases) {
     CTempFolder temp;
@@ -110,7 +110,7 @@ TEST_F(InputThemeTest, ReportsEachReadingFailure) {
     theme.SetFolder(temp / "theme");
     EXPECT_FALSE(theme.Read()) << c.name;
     EXPECT_EQ(theme.m_error.id, ErrorInputTheme) << c.name;
-    EXPECT_EQ(theme.GetErrorText(), MessageKeyText(c.key)) << c.name;
+    EXPECT_EQ(theme.GetErrorText(), RowOf(c.key).key) << c.name;
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -36,160 +35,68 @@ enum ErrorTypeEnum : int32_t {
   ErrorConversionFailed = 24,
 };
 
-enum class MessageKey {
-  NdtFileNotExist,
-  NTempNotCreated,
-  ResCompilationProblemLog,
-  QTempNotCreated,
-  PointerToResourceIsNull,
-  BarConverterError,
-  ConvtagReadingFailed,
-  NdtNotUnzipped,
-  ResourceNotCopied,
-  CdfCouldNotBeCreated,
-  ResCompilationProblem,
-  SpcFileNotFound,
-  SpcFileReadingProblem,
-  SkinSchemeFileNotFound,
-  SkinSchemeFileReadingProblem,
-  FileNotAddedToZip,
-  ZipProblem,
-  ZipArchiveClosingProblem,
-  CompilerOrPathInvalid,
-  PackageNotCreated,
-  ConvtagDoesNotExist,
-  FunctionNotImplemented,
-  // Keys of the console program.
-  FewNumberOfParameters,
-  UnrecognizedCommandParameter,
-  InitializationFailed,
-  Started,
-  ConversionSuccessful,
-  ConversionFailed,
-};
+// Every way a conversion fails, in the kernel and in the console program, each once: its name,
+// its id and its message key. A row without an id (ErrorNone) gives its key alone.
+#define ZEL_FAILURES(X)                                                                      \
+  X(NdtFileNotExist, ErrorNdtFileNotExist, "ZEL_MSG_Ndt_file_not_exist")                     \
+  X(NTempNotCreated, ErrorNTempNotCreated, "ZEL_MSG_NTemp_not_created")                      \
+  X(ResCompilationProblemLog, ErrorResCompilationProblemLog,                                 \
+    "ZEL_MSG_Res_compilation_problem_log")                                                   \
+  X(QTempNotCreated, ErrorQTempNotCreated, "ZEL_MSG_QTemp_not_created")                      \
+  X(PointerToResourceIsNull, ErrorPointerToResourceIsNull,                                   \
+    "ZEL_MSG_Pointer_to_resource_is_NULL")                                                   \
+  X(BarConverterError, ErrorBarConverterError, "ZEL_MSG_Bar_converter_error")                \
+  X(ConvtagReadingFailed, ErrorConvtagReadingFailed, "ZEL_MSG_Convtag_reading_failed")       \
+  X(NdtNotUnzipped, ErrorNdtNotUnzipped, "ZEL_MSG_NDT_not_unziped")                          \
+  X(ResourceNotCopied, ErrorResourceNotCopied, "ZEL_MSG_Resource_not_copied")                \
+  X(ThemeCdfNotCreated, ErrorThemeCdfNotCreated, "ZEL_MSG_CDF_could_not_be_created")         \
+  X(ResourceCdfNotCreated, ErrorResourceCdfNotCreated, "ZEL_MSG_CDF_could_not_be_created")   \
+  X(ResCompilationProblem, ErrorResCompilationProblem, "ZEL_MSG_Res_compilation_problem")    \
+  X(SpcFileNotFound, ErrorInputTheme, "ZEL_MSG_Spc_file_not_found")                          \
+  X(SpcFileReadingProblem, ErrorInputTheme, "ZEL_MSG_Spc_file_reading_problem")              \
+  X(SkinSchemeFileNotFound, ErrorInputTheme, "ZEL_MSG_SkinScheme_file_not_found")            \
+  X(SkinSchemeFileReadingProblem, ErrorInputTheme, "ZEL_MSG_SkinScheme_file_reading_problem") \
+  X(FileNotAddedToZip, ErrorFileNotAddedToZip, "ZEL_MSG_File_not_added_to_zip_package")      \
+  X(ZipProblem, ErrorZipProblem, "ZEL_MSG_Zip_problem")                                      \
+  X(ZipClosingProblem, ErrorZipClosingProblem, "ZEL_MSG_Zip_archive_closing_problem")        \
+  X(CompilerOrPathInvalid, ErrorCompilerOrPathInvalid, "ZEL_MSG_Compiler_or_path_invalid")   \
+  X(PackageNotCreated, ErrorPackageNotCreated, "ZEL_MSG_Package_not_created")                \
+  X(ConvtagDoesNotExist, ErrorConvtagDoesNotExist, "ZEL_MSG_Convtag_does_not_exists")        \
+  /* The key alone, recorded by an operation that is never called. */                       \
+  X(FunctionNotImplemented, ErrorNone, "ZEL_MSG_Function_not_implemented")                   \
+  /* The console program's own, and the code of its end line after any failure. */          \
+  X(FewNumberOfParameters, ErrorFewNumberOfParameters, "ZEL_MSG_Few_number_of_parameters")   \
+  X(UnrecognizedCommandParameter, ErrorUnrecognizedCommandParameter,                         \
+    "ZEL_MSG_Unrecognized_command_parameter")                                                \
+  X(InitializationFailed, ErrorInitializationFailed, "ZEL_MSG_MFC_initialization_failed")    \
+  X(ConversionFailed, ErrorConversionFailed, "ZEL_MSG_Conversion_failed")
 
-// The "ZEL_MSG_" identifier of a key.
-constexpr std::string_view MessageKeyText(MessageKey key) {
-  switch (key) {
-    case MessageKey::NdtFileNotExist: return "ZEL_MSG_Ndt_file_not_exist";
-    case MessageKey::NTempNotCreated: return "ZEL_MSG_NTemp_not_created";
-    case MessageKey::ResCompilationProblemLog: return "ZEL_MSG_Res_compilation_problem_log";
-    case MessageKey::QTempNotCreated: return "ZEL_MSG_QTemp_not_created";
-    case MessageKey::PointerToResourceIsNull: return "ZEL_MSG_Pointer_to_resource_is_NULL";
-    case MessageKey::BarConverterError: return "ZEL_MSG_Bar_converter_error";
-    case MessageKey::ConvtagReadingFailed: return "ZEL_MSG_Convtag_reading_failed";
-    case MessageKey::NdtNotUnzipped: return "ZEL_MSG_NDT_not_unziped";
-    case MessageKey::ResourceNotCopied: return "ZEL_MSG_Resource_not_copied";
-    case MessageKey::CdfCouldNotBeCreated: return "ZEL_MSG_CDF_could_not_be_created";
-    case MessageKey::ResCompilationProblem: return "ZEL_MSG_Res_compilation_problem";
-    case MessageKey::SpcFileNotFound: return "ZEL_MSG_Spc_file_not_found";
-    case MessageKey::SpcFileReadingProblem: return "ZEL_MSG_Spc_file_reading_problem";
-    case MessageKey::SkinSchemeFileNotFound: return "ZEL_MSG_SkinScheme_file_not_found";
-    case MessageKey::SkinSchemeFileReadingProblem: return "ZEL_MSG_SkinScheme_file_reading_problem";
-    case MessageKey::FileNotAddedToZip: return "ZEL_MSG_File_not_added_to_zip_package";
-    case MessageKey::ZipProblem: return "ZEL_MSG_Zip_problem";
-    case MessageKey::ZipArchiveClosingProblem: return "ZEL_MSG_Zip_archive_closing_problem";
-    case MessageKey::CompilerOrPathInvalid: return "ZEL_MSG_Compiler_or_path_invalid";
-    case MessageKey::PackageNotCreated: return "ZEL_MSG_Package_not_created";
-    case MessageKey::ConvtagDoesNotExist: return "ZEL_MSG_Convtag_does_not_exists";
-    case MessageKey::FunctionNotImplemented: return "ZEL_MSG_Function_not_implemented";
-    case MessageKey::FewNumberOfParameters: return "ZEL_MSG_Few_number_of_parameters";
-    case MessageKey::UnrecognizedCommandParameter: return "ZEL_MSG_Unrecognized_command_parameter";
-    case MessageKey::InitializationFailed: return "ZEL_MSG_MFC_initialization_failed";
-    case MessageKey::Started: return "ZEL_MSG_Started";
-    case MessageKey::ConversionSuccessful: return "ZEL_MSG_Conversion_succesful";
-    case MessageKey::ConversionFailed: return "ZEL_MSG_Conversion_failed";
-  }
-  return "";
-}
-
-// Every way a conversion fails, in the kernel and in the console program: one row each of
-// kFailureTable, which gives its id and message key.
 enum class Failure {
-  NdtFileNotExist,
-  NTempNotCreated,
-  ResCompilationProblemLog,
-  QTempNotCreated,
-  PointerToResourceIsNull,
-  BarConverterError,
-  ConvtagReadingFailed,
-  NdtNotUnzipped,
-  ResourceNotCopied,
-  ThemeCdfNotCreated,
-  ResourceCdfNotCreated,
-  ResCompilationProblem,
-  SpcFileNotFound,
-  SpcFileReadingProblem,
-  SkinSchemeFileNotFound,
-  SkinSchemeFileReadingProblem,
-  FileNotAddedToZip,
-  ZipProblem,
-  ZipClosingProblem,
-  CompilerOrPathInvalid,
-  PackageNotCreated,
-  ConvtagDoesNotExist,
-  // The key alone, recorded by an operation that is never called.
-  FunctionNotImplemented,
-  // The console program's own, and the code of its end line after any failure.
-  FewNumberOfParameters,
-  UnrecognizedCommandParameter,
-  InitializationFailed,
-  ConversionFailed,
+#define ZEL_FAILURE_NAME(name, id, key) name,
+  ZEL_FAILURES(ZEL_FAILURE_NAME)
+#undef ZEL_FAILURE_NAME
 };
 
 struct FailureRow {
   Failure failure;
   ErrorTypeEnum id;
-  MessageKey key;
+  std::string_view key;  // the "ZEL_MSG_" identifier
 };
 
 inline constexpr FailureRow kFailureTable[] = {
-    {Failure::NdtFileNotExist, ErrorNdtFileNotExist, MessageKey::NdtFileNotExist},
-    {Failure::NTempNotCreated, ErrorNTempNotCreated, MessageKey::NTempNotCreated},
-    {Failure::ResCompilationProblemLog, ErrorResCompilationProblemLog,
-     MessageKey::ResCompilationProblemLog},
-    {Failure::QTempNotCreated, ErrorQTempNotCreated, MessageKey::QTempNotCreated},
-    {Failure::PointerToResourceIsNull, ErrorPointerToResourceIsNull,
-     MessageKey::PointerToResourceIsNull},
-    {Failure::BarConverterError, ErrorBarConverterError, MessageKey::BarConverterError},
-    {Failure::ConvtagReadingFailed, ErrorConvtagReadingFailed, MessageKey::ConvtagReadingFailed},
-    {Failure::NdtNotUnzipped, ErrorNdtNotUnzipped, MessageKey::NdtNotUnzipped},
-    {Failure::ResourceNotCopied, ErrorResourceNotCopied, MessageKey::ResourceNotCopied},
-    {Failure::ThemeCdfNotCreated, ErrorThemeCdfNotCreated, MessageKey::CdfCouldNotBeCreated},
-    {Failure::ResourceCdfNotCreated, ErrorResourceCdfNotCreated, MessageKey::CdfCouldNotBeCreated},
-    {Failure::ResCompilationProblem, ErrorResCompilationProblem, MessageKey::ResCompilationProblem},
-    {Failure::SpcFileNotFound, ErrorInputTheme, MessageKey::SpcFileNotFound},
-    {Failure::SpcFileReadingProblem, ErrorInputTheme, MessageKey::SpcFileReadingProblem},
-    {Failure::SkinSchemeFileNotFound, ErrorInputTheme, MessageKey::SkinSchemeFileNotFound},
-    {Failure::SkinSchemeFileReadingProblem, ErrorInputTheme,
-     MessageKey::SkinSchemeFileReadingProblem},
-    {Failure::FileNotAddedToZip, ErrorFileNotAddedToZip, MessageKey::FileNotAddedToZip},
-    {Failure::ZipProblem, ErrorZipProblem, MessageKey::ZipProblem},
-    {Failure::ZipClosingProblem, ErrorZipClosingProblem, MessageKey::ZipArchiveClosingProblem},
-    {Failure::CompilerOrPathInvalid, ErrorCompilerOrPathInvalid, MessageKey::CompilerOrPathInvalid},
-    {Failure::PackageNotCreated, ErrorPackageNotCreated, MessageKey::PackageNotCreated},
-    {Failure::ConvtagDoesNotExist, ErrorConvtagDoesNotExist, MessageKey::ConvtagDoesNotExist},
-    {Failure::FunctionNotImplemented, ErrorNone, MessageKey::FunctionNotImplemented},
-    {Failure::FewNumberOfParameters, ErrorFewNumberOfParameters, MessageKey::FewNumberOfParameters},
-    {Failure::UnrecognizedCommandParameter, ErrorUnrecognizedCommandParameter,
-     MessageKey::UnrecognizedCommandParameter},
-    {Failure::InitializationFailed, ErrorInitializationFailed, MessageKey::InitializationFailed},
-    {Failure::ConversionFailed, ErrorConversionFailed, MessageKey::ConversionFailed},
+#define ZEL_FAILURE_ROW(name, id, key) {Failure::name, id, key},
+    ZEL_FAILURES(ZEL_FAILURE_ROW)
+#undef ZEL_FAILURE_ROW
 };
 
-// The row of a failure.
+// The row of a failure: the rows stand in the order of the failures.
 constexpr const FailureRow& RowOf(Failure failure) {
   return kFailureTable[static_cast<size_t>(failure)];
 }
 
-// The rows stand in the order of the failures, so that RowOf is an index.
-constexpr bool TableIsInOrder() {
-  for (size_t i = 0; i < std::size(kFailureTable); ++i) {
-    if (static_cast<size_t>(kFailureTable[i].failure) != i) return false;
-  }
-  return std::size(kFailureTable) == static_cast<size_t>(Failure::ConversionFailed) + 1;
-}
-static_assert(TableIsInOrder(), "one row per failure, in the order of the failures");
+// The keys of the console program's lines that report no failure.
+inline constexpr std::string_view kStartedKey = "ZEL_MSG_Started";
+inline constexpr std::string_view kConversionSuccessfulKey = "ZEL_MSG_Conversion_succesful";
 
 // The id and message key of an object's last failure; set from one row and copied whole.
 struct ErrorPair {
@@ -200,6 +107,6 @@ struct ErrorPair {
   void Set(Failure failure) {
     const FailureRow& row = RowOf(failure);
     if (row.id != ErrorNone) id = row.id;
-    text = std::string(MessageKeyText(row.key));
+    text = std::string(row.key);
   }
 };
