@@ -1,39 +1,8 @@
-// Reads the tagged console lines of a ZEL run.
+// Reads the tagged console lines of a ZEL run, a line at a time as its output arrives.
 #include "ConsoleLineReader.h"
 
-#include <array>
-#include <charconv>
+#include <optional>
 #include <utility>
-
-namespace {
-
-constexpr std::array<std::pair<std::string_view, LineKind>, 5> kPrefixes{{
-    {"ERRO:", LineKind::Error},
-    {"WARN:", LineKind::Warning},
-    {"INFO:", LineKind::Info},
-    {"PROG:", LineKind::Progress},
-    {"_END:", LineKind::End},
-}};
-
-}  // namespace
-
-std::optional<ConsoleLine> ParseConsoleLine(std::string_view line) {
-  ConsoleLine parsed;
-  for (const auto& [prefix, kind] : kPrefixes) {
-    if (line.substr(0, prefix.size()) == prefix) {
-      parsed.kind = kind;
-      line.remove_prefix(prefix.size());
-      break;
-    }
-  }
-  size_t colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  std::string_view number = line.substr(0, colon);
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed.code);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  parsed.text = std::string(line.substr(colon + 1));
-  return parsed;
-}
 
 std::vector<ConsoleLine> CConsoleLineReader::Feed(std::string_view output) {
   std::vector<ConsoleLine> lines;

@@ -1,23 +1,11 @@
 // Reads the tagged console lines of a ZEL run from its output, in pieces as they arrive.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class LineKind { Error, Warning, Info, Progress, End, Plain };
-
-// One console line: its kind (by its prefix), its code and its text.
-struct ConsoleLine {
-  LineKind kind = LineKind::Plain;
-  int64_t code = 0;
-  std::string text;
-};
-
-// Parses one line without its line end; none when it does not have the form PREFIX CODE ":".
-std::optional<ConsoleLine> ParseConsoleLine(std::string_view line);
+#include "ZEL/ConsoleLine.h"
 
 class CConsoleLineReader {
  public:

@@ -96,8 +96,8 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   const ConsoleLine* error = nullptr;
   const ConsoleLine* end = nullptr;
   for (const ConsoleLine& line : result.lines) {
-    if (line.kind == LineKind::Error && !error) error = &line;
-    if (line.kind == LineKind::End) end = &line;
+    if (line.type == LineError && !error) error = &line;
+    if (line.type == LineEnd) end = &line;
   }
   if (!end) return finish(ZelMessage::kConverterEndedEarly);
   // ZEL builds its work tree below the temporary folder it is given and leaves it there.
@@ -123,7 +123,7 @@ void CZelRunner::ReadLines(CPipedProcess& process, const ZelRunRequest& request,
   std::string output;
   while (process.ReadSome(output)) {
     for (ConsoleLine& line : reader.Feed(output)) {
-      if (line.kind == LineKind::Progress && request.onHeartbeat) request.onHeartbeat();
+      if (line.type == LineProgress && request.onHeartbeat) request.onHeartbeat();
       result.lines.push_back(std::move(line));
     }
     output.clear();
