@@ -123,9 +123,7 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   const CInputTheme& input = *m_inputTheme;
   output.SetThemeKind(input.GetSetting("theme_type"));
 
-  HostPath::PathParts parts = HostPath::SplitPath(m_outputFileName);
-  output.SetOutputTarget(m_workTree.QTheme(), parts.drive + parts.folder, parts.baseName,
-                         parts.extension);
+  output.SetOutputTarget(m_workTree.QTheme(), m_outputFileName);
 
   output.SetAuthor(input.GetAuthor());
   output.SetDescription(input.GetDescription());

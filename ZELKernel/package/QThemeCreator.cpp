@@ -6,20 +6,12 @@
 #include "package/ArchiveWriter.h"
 #include "package/ExtensionList.h"
 #include "platform/FileSystem.h"
-#include "platform/HostPath.h"
 #include "script/OutputTheme.h"
 
 namespace {
 
 // The theme script and the compiler's own files stay out of the package.
 constexpr std::string_view kExcludedExtensions = "lua,exe";
-
-std::string ComposePath(const std::string& folder, const std::string& name,
-                        const std::string& extension) {
-  std::string path = HostPath::Join(folder, name);
-  if (!extension.empty() && extension.front() != '.') path += '.';
-  return path + extension;
-}
 
 }  // namespace
 
@@ -32,11 +24,11 @@ bool CQThemeCreator::Fail(Failure failure) {
 
 bool CQThemeCreator::MakePackage(COutputTheme& theme) {
   m_theme = &theme;
-  m_packageName = theme.GetPackageName();
+  m_packagePath = theme.GetPackagePath();
   if (!FileSystem::Exists(m_compilerPath)) return Fail(Failure::CompilerOrPathInvalid);
   if (!ZipThemeFolder()) return false;
-  std::string packagePath = theme.GetPackageFolder() + m_packageName + theme.GetPackageExtension();
-  if (!FileSystem::Exists(packagePath)) return Fail(Failure::PackageNotCreated);
+  // The package is looked for where it was written: one path, never composed twice.
+  if (!FileSystem::Exists(m_packagePath)) return Fail(Failure::PackageNotCreated);
   return true;
 }
 
@@ -46,12 +38,10 @@ bool CQThemeCreator::ZipThemeFolder() {
   std::optional<std::vector<std::string>> files = PackedFiles(folder);
   // An unreadable folder would otherwise give an empty package that looks complete.
   if (!files) return Fail(Failure::FileNotAddedToZip);
-  std::string packagePath =
-      ComposePath(m_theme->GetPackageFolder(), m_packageName, m_theme->GetPackageExtension());
   CArchiveWriter writer;
   // A failure to open or to add is recorded and the step goes on to close the archive in every
   // case, so that the entries written so far stay readable; a failure to close replaces it.
-  bool result = writer.Open(packagePath, folder, false) || Fail(Failure::ZipProblem);
+  bool result = writer.Open(m_packagePath, folder, false) || Fail(Failure::ZipProblem);
   for (const std::string& name : *files) {
     if (!result) break;
     result = writer.AddFile(name, false) || Fail(Failure::FileNotAddedToZip);

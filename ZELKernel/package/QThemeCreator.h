@@ -38,7 +38,7 @@ class CQThemeCreator {
   bool Fail(Failure failure);
 
   COutputTheme* m_theme = nullptr;
-  std::string m_packageName;
+  std::string m_packagePath;
   std::string m_compilerPath;
   ErrorPair m_error;
 };

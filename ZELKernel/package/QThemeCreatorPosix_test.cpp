@@ -62,7 +62,7 @@ TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed)
 }
 
 TEST_F(QThemeCreatorTest, ArchiveThatCannotBeCompletedGives21) {
-  Target("/dev/", "full", "");
+  Target("/dev/full");
   EXPECT_FALSE(m_creator.MakePackage(m_theme));
   EXPECT_EQ(m_creator.GetErrorId(), ErrorZipClosingProblem);
   EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_Zip_archive_closing_problem");

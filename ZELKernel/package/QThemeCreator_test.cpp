@@ -54,7 +54,7 @@ TEST_F(QThemeCreatorTest, MissingCompilerGives22AndWritesNothing) {
 }
 
 TEST_F(QThemeCreatorTest, PackageFolderThatDoesNotExistGives20) {
-  Target(m_folder / "missing/", "MyBlue", ".zip");
+  Target(m_folder / "missing/MyBlue.zip");
   EXPECT_FALSE(m_creator.MakePackage(m_theme));
   EXPECT_EQ(m_creator.GetErrorId(), ErrorZipProblem);
   EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_Zip_problem");
@@ -62,29 +62,28 @@ TEST_F(QThemeCreatorTest, PackageFolderThatDoesNotExistGives20) {
 }
 
 TEST_F(QThemeCreatorTest, FolderThatCannotBeListedGives19) {
-  m_theme.SetOutputTarget(m_folder / "no-such-folder", m_folder / "out/", "MyBlue", ".zip");
+  m_theme.SetOutputTarget(m_folder / "no-such-folder", m_folder / "out/MyBlue.zip");
   EXPECT_FALSE(m_creator.MakePackage(m_theme));
   EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
   EXPECT_FALSE(fs::exists(m_folder / "out/MyBlue.zip")) << "no empty package that looks complete";
 }
 
-TEST_F(QThemeCreatorTest, PackageLookedForWhereItWasNotWrittenGives23) {
+TEST_F(QThemeCreatorTest, ThePackageIsWrittenAndFoundAtItsPathAsGiven) {
   struct Case {
-    std::string folder;
-    std::string name;
-    std::string extension;
-    std::string written;
+    std::string file;
+    std::string packageName;
   } cases[] = {
-      {m_folder / "out", "MyBlue", ".zip", m_folder / "out/MyBlue.zip"},
-      {m_folder / "out/", "MyBlue", "zip", m_folder / "out/MyBlue.zip"},
+      {"MyBlue.zip", "MyBlue"}, {"MyBlue", "MyBlue"},        {"My.Blue.zip", "My.Blue"},
+      {".zip", ""},             {"MyBlue.ZIP", "MyBlue"},
   };
   for (const auto& c : cases) {
-    fs::remove(c.written);
-    Target(c.folder, c.name, c.extension);
-    EXPECT_FALSE(m_creator.MakePackage(m_theme)) << c.folder << " " << c.extension;
-    EXPECT_EQ(m_creator.GetErrorId(), ErrorPackageNotCreated) << c.folder << " " << c.extension;
-    EXPECT_EQ(m_creator.GetErrorText(), "ZEL_MSG_Package_not_created");
-    EXPECT_EQ(EntryNames(c.written), NamesOf(kPackedFiles)) << "zipped where the path composes";
+    std::string path = m_folder / ("out/" + c.file);
+    Target(path);
+    EXPECT_EQ(m_theme.GetPackageName(), c.packageName) << c.file;
+    EXPECT_TRUE(m_creator.MakePackage(m_theme)) << c.file << ": " << m_creator.GetErrorText();
+    EXPECT_EQ(EntryNames(path), NamesOf(kPackedFiles)) << c.file;
+    fs::remove(path);
+    EXPECT_TRUE(fs::is_empty(m_folder / "out")) << c.file << ": nothing written elsewhere";
   }
 }
 
@@ -108,7 +107,7 @@ TEST_F(QThemeCreatorTest, PackageWithoutFolderIsMadeInTheCurrentFolder) {
   auto previous = FileSystem::CurrentFolder();
   ASSERT_TRUE(previous);
   ASSERT_TRUE(FileSystem::SetCurrentFolder(m_folder / "out"));
-  Target("", "MyBlue", ".zip");
+  Target("MyBlue.zip");
   bool made = m_creator.MakePackage(m_theme);
   FileSystem::SetCurrentFolder(*previous);
   EXPECT_TRUE(made) << m_creator.GetErrorText();

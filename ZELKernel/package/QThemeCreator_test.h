@@ -42,13 +42,10 @@ class QThemeCreatorTest : public ::testing::Test {
     std::filesystem::create_directories(m_folder / "out");
     m_compiler = m_folder.WriteFile("current/themec.exe", "#!/bin/sh\n");
     m_creator.SetCompilerPath(m_compiler);
-    Target(m_folder / "out/", "MyBlue", ".zip");
+    Target(m_folder / "out/MyBlue.zip");
   }
 
-  void Target(const std::string& packageFolder, const std::string& name,
-              const std::string& extension) {
-    m_theme.SetOutputTarget(m_themeFolder, packageFolder, name, extension);
-  }
+  void Target(const std::string& packagePath) { m_theme.SetOutputTarget(m_themeFolder, packagePath); }
 
   std::set<std::string> EntryNames(const std::string& package) {
     std::set<std::string> names;

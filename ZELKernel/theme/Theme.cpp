@@ -1,6 +1,8 @@
 // The theme record shared by the input and the output theme.
 #include "theme/Theme.h"
 
+#include "platform/HostPath.h"
+
 CTheme::~CTheme() { Clear(); }
 
 bool CTheme::Fail(Failure failure) {
@@ -8,12 +10,10 @@ bool CTheme::Fail(Failure failure) {
   return false;
 }
 
-void CTheme::SetOutputTarget(const std::string& folder, const std::string& packageFolder,
-                             const std::string& packageName, const std::string& packageExtension) {
+void CTheme::SetOutputTarget(const std::string& folder, const std::string& packagePath) {
   m_folder = folder;
-  m_packageFolder = packageFolder;
-  m_packageName = packageName;
-  m_packageExtension = packageExtension;
+  m_packagePath = packagePath;
+  m_packageName = HostPath::SplitPath(packagePath).baseName;
 }
 
 CThemeResource* CTheme::AddResource(const std::string& path) {
@@ -32,9 +32,8 @@ CThemeResource* CTheme::GetResource(int32_t index) const {
 void CTheme::Clear() {
   m_resourceCount = 0;
   for (std::string* text :
-       {&m_folder, &m_packageFolder, &m_packageName, &m_packageExtension, &m_watermark, &m_headline,
-        &m_author, &m_title, &m_published, &m_version, &m_resolution, &m_vendor, &m_price, &m_url,
-        &m_description}) {
+       {&m_folder, &m_packagePath, &m_packageName, &m_watermark, &m_headline, &m_author, &m_title,
+        &m_published, &m_version, &m_resolution, &m_vendor, &m_price, &m_url, &m_description}) {
     text->clear();
   }
   m_resources.clear();

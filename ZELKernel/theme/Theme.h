@@ -19,8 +19,9 @@ class CTheme {
   virtual bool Read() = 0;
   virtual bool Write() = 0;
 
-  void SetOutputTarget(const std::string& folder, const std::string& packageFolder,
-                       const std::string& packageName, const std::string& packageExtension);
+  // The folder of the theme and the path of the package made of it; the package name is the
+  // path's base name (its file name without the extension).
+  void SetOutputTarget(const std::string& folder, const std::string& packagePath);
   // Adds a file; its relative path is the path without the first (folder length + 1) characters.
   CThemeResource* AddResource(const std::string& path);
   // The entry at the index, or none outside 0 to count - 1.
@@ -31,9 +32,8 @@ class CTheme {
 
   std::string GetFolder() const { return m_folder; }
   void SetFolder(const std::string& value) { m_folder = value; }
-  std::string GetPackageFolder() const { return m_packageFolder; }
+  std::string GetPackagePath() const { return m_packagePath; }
   std::string GetPackageName() const { return m_packageName; }
-  std::string GetPackageExtension() const { return m_packageExtension; }
   std::string GetWatermark() const { return m_watermark; }
   void SetWatermark(const std::string& value) { m_watermark = value; }
   std::string GetHeadline() const { return m_headline; }
@@ -69,9 +69,8 @@ class CTheme {
 
  private:
   std::string m_folder;
-  std::string m_packageFolder;
+  std::string m_packagePath;
   std::string m_packageName;
-  std::string m_packageExtension;
   std::string m_watermark;
   std::string m_headline;
   std::string m_author;
