@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
   libcli11-dev go-md2man bsdutils
-  zip unzip libarchive-tools 7zip python3 valgrind time
-  libcairo2-dev libstb-dev fonts-dejavu-core
+  zip unzip libarchive-tools 7zip python3 valgrind time file
+  libcairo2-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core
   parallel openssh-client openssh-server rsync
 )
 [[ ${1:-} == --browser ]] && packages+=(chromium)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -125,6 +126,54 @@ class CRecord {
 };
 
 }  // namespace
+
+bool WriteZipSharingData(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                         const std::string& shared, int copies) {
+  if (!WriteZipFixture(path, entries)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto little = [&](size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+      value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+  };
+  // minizip writes no archive comment: the end record is the last 22 bytes.
+  constexpr size_t kEndRecordSize = 22, kCentralRecordSize = 46;
+  if (bytes.size() < kEndRecordSize) return false;
+  size_t end = bytes.size() - kEndRecordSize;
+  size_t directory = little(end + 16, 4);
+  size_t count = little(end + 10, 2);
+  std::string record;
+  for (size_t at = directory; at + kCentralRecordSize <= end && record.empty();) {
+    size_t nameSize = little(at + 28, 2);
+    size_t size = kCentralRecordSize + nameSize + little(at + 30, 2) + little(at + 32, 2);
+    if (bytes.compare(at + kCentralRecordSize, nameSize, shared) == 0 && nameSize == shared.size())
+      record = bytes.substr(at, size);
+    at += size;
+  }
+  if (record.empty()) return false;
+  std::string added;
+  for (int copy = 1; copy <= copies; ++copy) {
+    std::string name = std::to_string(copy);
+    if (name.size() > shared.size()) return false;
+    name.insert(0, shared.size() - name.size(), '0');
+    std::string copied = record;
+    copied.replace(kCentralRecordSize, name.size(), name);
+    added += copied;
+  }
+  CRecord endRecord;
+  auto total = static_cast<uint32_t>(count + static_cast<size_t>(copies));
+  endRecord.U32(0x06054b50)
+      .U16(0)
+      .U16(0)
+      .U16(total)
+      .U16(total)
+      .U32(static_cast<uint32_t>(end - directory + added.size()))
+      .U32(static_cast<uint32_t>(directory))
+      .U16(0);
+  return WriteText(path, bytes.substr(0, end) + added + endRecord.Text());
+}
 
 std::string RawDeflated(const std::string& bytes, int level) {
   z_stream stream{};

@@ -40,5 +40,12 @@ std::string RawDeflated(const std::string& bytes, int level);
 bool WriteZipWithZip64FieldsOnly(const std::string& path,
                                  const std::vector<ZipFixtureEntry>& entries);
 
+// Writes the entries as WriteZipFixture does, and then `copies` more central-directory records
+// of the entry named `shared`, each under a name of digits as long as that name, all pointing at
+// its one local header: entries that share one stretch of data, as unpacking bombs are made.
+// False when the archive cannot be written or holds no such entry.
+bool WriteZipSharingData(const std::string& path, const std::vector<ZipFixtureEntry>& entries,
+                         const std::string& shared, int copies);
+
 // Every entry of an archive, in central-directory order; empty when it cannot be read.
 std::vector<ZipFixtureRead> ReadZipFixture(const std::string& path);

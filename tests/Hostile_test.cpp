@@ -352,6 +352,31 @@ TEST_F(HostileTest, AGigabyteOfZerosStreamsThroughLittleMemory) {
   RecordProperty("peak_resident_kib", std::to_string(end.peakResidentKiB));
 }
 
+// Records that share one stretch of data (the wallpaper's, here a thousand times over) would
+// unpack it once per record: the archive is refused as damaged before anything is unpacked.
+TEST_F(HostileTest, EntriesThatShareTheirDataAreRefusedBeforeAnythingIsUnpacked) {
+  ASSERT_TRUE(WriteZipSharingData(m_folder.Package(), ExampleEntries("amber_dusk"),
+                                  "wallpaper.png", 1000));
+  ChildEnd end = m_folder.Convert({}, kHangGuard);
+  m_folder.ExpectNothingOutside("shared data");
+  ExpectRunEnded(end, 1, kNotUnzipped, "shared data");
+  EXPECT_FALSE(fs::exists(m_folder.WorkTree() + "/NTheme/config.spc"));
+}
+
+// An archive whose entries declare more than the unpacking limit in all (a deflate bomb) is
+// refused before anything is unpacked, with a message of its own.
+TEST_F(HostileTest, EntriesThatDeclareMoreThanTheLimitAreRefusedBeforeAnythingIsUnpacked) {
+  ASSERT_TRUE(WritePackage(m_folder.Package(), ExampleEntries("amber_dusk")));
+  ArchiveLayout layout = ReadArchiveLayout(m_folder.Package());
+  ASSERT_NE(layout.Find("wallpaper.png"), nullptr);
+  ASSERT_TRUE(OverwriteBytes(m_folder.Package(), layout.Find("wallpaper.png")->centralRecord + 24,
+                             Little32(0xFFFFFFF0u)));
+  ChildEnd end = m_folder.Convert({}, kHangGuard);
+  m_folder.ExpectNothingOutside("declared 4 GiB");
+  ExpectRunEnded(end, 1, FailureLines(12, "ZEL_MSG_NDT_too_large"), "declared 4 GiB");
+  EXPECT_FALSE(fs::exists(m_folder.WorkTree() + "/NTheme/config.spc"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged archives.
 

@@ -36,15 +36,17 @@ bool PassesThroughLink(const std::string& targetFolder, const std::string& name)
 
 }  // namespace
 
-CArchiveExtractor::CArchiveExtractor(const std::string& archivePath, size_t wholeEntryBytes)
+CArchiveExtractor::CArchiveExtractor(const std::string& archivePath, size_t wholeEntryBytes,
+                                     uint64_t maxUnpackedBytes)
     : m_stream(FileSystem::FullPath(archivePath).value_or(std::string())),
+      m_maxUnpackedBytes(maxUnpackedBytes),
       m_inflater(wholeEntryBytes) {
   if (m_stream.Path().empty()) return;
   m_archive = unzOpen2_64(m_stream.Path().c_str(), m_stream.Functions());
   if (m_archive == nullptr) return;
   m_buffer.resize(kCopyBufferSize);
   m_extraField.resize(kMaxExtraFieldSize);
-  MendZip64Records();
+  SurveyDirectory();
 }
 
 CArchiveExtractor::~CArchiveExtractor() {
@@ -54,17 +56,35 @@ CArchiveExtractor::~CArchiveExtractor() {
 }
 
 // minizip walks the directory by record lengths, which the mending leaves alone; once every
-// record is mended, the walk starts again from the first entry.
-void CArchiveExtractor::MendZip64Records() {
+// record is mended, the walk starts again from the first entry. Each entry's bytes, from its
+// local header to the end of its data, belong to it alone in a sound archive; an entry whose
+// span cannot be read fails later, when its data is read.
+void CArchiveExtractor::SurveyDirectory() {
+  std::vector<CArchiveStream::EntrySpan> spans;
   for (int status = unzGoToFirstFile(m_archive); status == UNZ_OK;
        status = unzGoToNextFile(m_archive)) {
-    m_stream.MendCentralRecord(unzGetOffset64(m_archive));
+    uint64_t position = unzGetOffset64(m_archive);
+    m_stream.MendCentralRecord(position);
+    std::optional<CArchiveStream::EntrySpan> span = m_stream.EntrySpanOf(position);
+    if (!span) continue;
+    spans.push_back(*span);
+    m_declaredBytes += span->uncompressedSize;
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const auto& a, const auto& b) { return a.begin < b.begin; });
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].begin < spans[i - 1].end) m_entriesOverlap = true;
   }
   unzGoToFirstFile(m_archive);
 }
 
 bool CArchiveExtractor::ExtractAll(const std::string& targetFolder) {
-  if (m_archive == nullptr || targetFolder.empty()) return false;
+  m_exceedsLimit = false;
+  if (m_archive == nullptr || targetFolder.empty() || m_entriesOverlap) return false;
+  if (m_declaredBytes > m_maxUnpackedBytes) {
+    m_exceedsLimit = true;
+    return false;
+  }
   if (!FileSystem::CreateFolderPath(targetFolder)) return false;
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(m_archive, &global) != UNZ_OK || global.number_entry == 0) return false;

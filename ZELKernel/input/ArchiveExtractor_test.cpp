@@ -360,3 +360,40 @@ TEST_F(ArchiveExtractorTest, CorruptDataInZip64OnlyEntriesIsRefused) {
   EXPECT_FALSE(CArchiveExtractor(Package()).ExtractAll(Target()));
   EXPECT_EQ(ReadFileBytes(Extracted("a.txt")), "first entry");
 }
+
+// Records that share one stretch of data would unpack it once each: a small archive could fill
+// the disk. The archive is refused before anything is written, whatever the data's method.
+TEST_F(ArchiveExtractorTest, EntriesThatShareTheirDataAreRefusedBeforeAnythingIsWritten) {
+  for (int method : {0, 8}) {
+    SCOPED_TRACE(method);
+    fs::remove_all(Target());
+    std::vector<ZipFixtureEntry> entries = {{"config.spc", "<spc/>"},
+                                            {"wall.png", Repeat('w', 4000), false, 0, method}};
+    ASSERT_TRUE(WriteZipSharingData(Package(), entries, "wall.png", 3));
+    CArchiveExtractor extractor(Package());
+    EXPECT_FALSE(extractor.ExtractAll(Target()));
+    EXPECT_FALSE(extractor.ExceedsUnpackedLimit()) << "a damaged archive, not a large one";
+    EXPECT_FALSE(fs::exists(Extracted("config.spc")));
+  }
+  // The same entries, each with data of its own, unpack.
+  ASSERT_TRUE(WriteZipSharingData(Package(), {{"wall.png", "w"}}, "wall.png", 0));
+  EXPECT_TRUE(CArchiveExtractor(Package()).ExtractAll(Target()));
+}
+
+TEST_F(ArchiveExtractorTest, WhatTheEntriesDeclareInAllIsBoundedBeforeAnythingIsWritten) {
+  const std::vector<ZipFixtureEntry> entries = {{"a.bin", Repeat('a', 600)},
+                                                {"b.bin", Repeat('b', 600), false, 0, 0}};
+  struct Case {
+    uint64_t limit;
+    bool unpacks;
+  } cases[] = {{1200, true}, {1199, false}, {100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    fs::remove_all(Target());
+    ASSERT_TRUE(WriteZipFixture(Package(), entries));
+    CArchiveExtractor extractor(Package(), CEntryInflater::kWholeEntryBytes, c.limit);
+    EXPECT_EQ(extractor.ExtractAll(Target()), c.unpacks);
+    EXPECT_EQ(extractor.ExceedsUnpackedLimit(), !c.unpacks);
+    EXPECT_EQ(fs::exists(Extracted("a.bin")), c.unpacks);
+  }
+}

@@ -11,6 +11,11 @@ namespace {
 
 constexpr uint32_t kCentralRecordSignature = 0x02014b50;
 constexpr size_t kCentralRecordSize = 46;
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr size_t kLocalHeaderSize = 30;
+// Offsets of the name and extra field lengths in a local header.
+constexpr size_t kLocalNameLengthField = 26;
+constexpr size_t kLocalExtraLengthField = 28;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kNoValue32 = 0xFFFFFFFF;
 
@@ -98,6 +103,22 @@ void CArchiveStream::MendCentralRecord(uint64_t position) {
                Little64(reinterpret_cast<const unsigned char*>(zip64.data())));
     zip64.remove_prefix(8);
   }
+}
+
+std::optional<CArchiveStream::EntrySpan> CArchiveStream::EntrySpanOf(uint64_t centralPosition) {
+  std::array<unsigned char, kCentralRecordSize> record{};
+  if (!ReadAt(centralPosition, record.data(), record.size())) return std::nullopt;
+  Overlay(centralPosition, record.data(), record.size());
+  if (Little32(record.data()) != kCentralRecordSignature) return std::nullopt;
+  EntrySpan span;
+  span.begin = Little32(&record[kLocalHeaderOffsetField]);
+  span.uncompressedSize = Little32(&record[kUncompressedSizeField]);
+  std::array<unsigned char, kLocalHeaderSize> local{};
+  if (!ReadAt(span.begin, local.data(), local.size())) return std::nullopt;
+  if (Little32(local.data()) != kLocalHeaderSignature) return std::nullopt;
+  span.end = span.begin + kLocalHeaderSize + Little16(&local[kLocalNameLengthField]) +
+             Little16(&local[kLocalExtraLengthField]) + Little32(&record[kCompressedSizeField]);
+  return span;
 }
 
 void CArchiveStream::PatchField(uint64_t position, uint64_t value) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ class CArchiveStream {
   // offset fields that are held in its zip64 extra field. Records that cannot be read, and
   // values of 4 GiB and more, are left as they are.
   void MendCentralRecord(uint64_t position);
+
+  // Where the entry of a central-directory record lies in the file, from its local header to
+  // the end of its data, and the size it declares unpacked; with the mended values.
+  struct EntrySpan {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    uint64_t uncompressedSize = 0;
+  };
+  // None when the record or its local header cannot be read.
+  std::optional<EntrySpan> EntrySpanOf(uint64_t centralPosition);
 
   // The number of bytes overlaid so far.
   size_t PatchedByteCount() const { return m_patches.size(); }

@@ -33,7 +33,9 @@ int CThemeConverter::SetInputPackage(const std::string& path) {
 
 bool CThemeConverter::UnzipInputPackage() {
   const std::string& folder = m_workTree.NTheme();
-  bool unpacked = ClearEarlierUnpacking(folder, m_inputPackagePath, m_workLock.IsHeld()) &&
-                  CArchiveExtractor(m_inputPackagePath).ExtractAll(folder);
-  return unpacked || Fail(Failure::NdtNotUnzipped);
+  if (!ClearEarlierUnpacking(folder, m_inputPackagePath, m_workLock.IsHeld()))
+    return Fail(Failure::NdtNotUnzipped);
+  CArchiveExtractor extractor(m_inputPackagePath);
+  if (extractor.ExtractAll(folder)) return true;
+  return Fail(extractor.ExceedsUnpackedLimit() ? Failure::NdtTooLarge : Failure::NdtNotUnzipped);
 }

@@ -48,6 +48,7 @@ enum ErrorTypeEnum : int32_t {
   X(BarConverterError, ErrorBarConverterError, "ZEL_MSG_Bar_converter_error")                \
   X(ConvtagReadingFailed, ErrorConvtagReadingFailed, "ZEL_MSG_Convtag_reading_failed")       \
   X(NdtNotUnzipped, ErrorNdtNotUnzipped, "ZEL_MSG_NDT_not_unziped")                          \
+  X(NdtTooLarge, ErrorNdtNotUnzipped, "ZEL_MSG_NDT_too_large")                               \
   X(ResourceNotCopied, ErrorResourceNotCopied, "ZEL_MSG_Resource_not_copied")                \
   X(ThemeCdfNotCreated, ErrorThemeCdfNotCreated, "ZEL_MSG_CDF_could_not_be_created")         \
   X(ResourceCdfNotCreated, ErrorResourceCdfNotCreated, "ZEL_MSG_CDF_could_not_be_created")   \
