@@ -82,7 +82,10 @@ namespace {
 TEST(OutputPackage, RefusesMoreEntriesThanItsBound) {
   std::vector<ZipFixtureEntry> entries;
   for (size_t i = 0; i <= COutputPackage::kMaxEntries; ++i) {
-    entries.push_back({"e" + std::to_string(i), "", false, 0, 0});
+    // Built up piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about literal + string.
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'e');
+    entries.push_back({name, "", false, 0, 0});
   }
   COutputPackage package;
   std::string error;
