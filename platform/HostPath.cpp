@@ -37,6 +37,14 @@ std::string Join(std::string_view folder, std::string_view name, PathStyle style
   return result;
 }
 
+std::string AsEntryName(std::string_view relativePath, PathStyle style) {
+  std::string name(relativePath);
+  for (char& c : name) {
+    if (IsSeparator(c, style)) c = '/';
+  }
+  return name;
+}
+
 std::string FileNameOf(std::string_view path, PathStyle style) {
   path.remove_prefix(DriveLength(path, style));
   size_t cut = LastSeparator(path, style);

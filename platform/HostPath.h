@@ -31,6 +31,10 @@ bool IsAbsolute(std::string_view path, PathStyle style = kNativeStyle);
 // drive ("C:") take none.
 std::string Join(std::string_view folder, std::string_view name, PathStyle style = kNativeStyle);
 
+// A relative path of the style as a zip entry name: each of the style's separators written as
+// '/', every other byte as it is (in the POSIX style a '\' stays part of a name).
+std::string AsEntryName(std::string_view relativePath, PathStyle style = kNativeStyle);
+
 // The part after the last separator; the whole text when there is none.
 std::string FileNameOf(std::string_view path, PathStyle style = kNativeStyle);
 

@@ -120,6 +120,22 @@ struct FlagCase {
   bool expected;
 };
 
+TEST(HostPath, AnEntryNameSeparatesOnlyWhereTheStyleDoes) {
+  struct Case {
+    PathStyle style;
+    std::string path;
+    std::string entry;
+  } cases[] = {
+      {PathStyle::Posix, "a/b.png", "a/b.png"},
+      {PathStyle::Posix, "a\\b.png", "a\\b.png"},
+      {PathStyle::Posix, "my\\theme.cdf", "my\\theme.cdf"},
+      {PathStyle::Windows, "a\\b.png", "a/b.png"},
+      {PathStyle::Windows, "a/b\\c.png", "a/b/c.png"},
+      {PathStyle::Windows, "plain.png", "plain.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostPath::AsEntryName(c.path, c.style), c.entry) << c.path;
+}
+
 TEST(HostPath, IsAbsoluteKnowsTheStylesRoots) {
   const std::vector<FlagCase> cases = {
       {"/x", PathStyle::Posix, true},      {"\\x", PathStyle::Posix, false},

@@ -541,8 +541,11 @@ TEST_F(HostileTest, AwkwardNamesInEntriesResourcesAndTheOutputGiveACorrectPackag
       {"icons/messages.png", "icons ü/-messages \"new\".png"},
       {"amber_dusk.col", "-l scheme ü.col"},
   };
-  std::string outputBase = "-c \"out\" 'ü' --help";
+  // On Windows '\\' separates folders; here it is part of the output's name, and of its
+  // descriptor's.
+  std::string outputBase = "-c \"out\" 'ü' --help a\\b";
   if (TestsWindowsBuild()) {
+    outputBase = "-c \"out\" 'ü' --help";
     ChildEnd refused = ConvertPackage(RenamedExample(renames), "'\"' in names");
     ExpectRunEnded(refused, 1, kNotUnzipped, "'\"' in names");
     for (auto& rename : renames) rename.to = WithoutDoubleQuotes(rename.to);

@@ -102,8 +102,9 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   if (!flatten && EntryName::HasDotDotComponent(name)) return false;
   std::optional<std::string> entryName = EntryNameOf(name, flatten);
   if (!entryName) return false;
-  std::string filePath =
-      HostPath::IsAbsolute(name) ? std::string(name) : m_baseFolder + EntryName::Normalized(name);
+  // The name is one of this system's paths: a '\' separates only where the system says so.
+  std::string filePath(name);
+  if (!HostPath::IsAbsolute(name)) filePath.insert(0, m_baseFolder);
   // Folders open for reading on this platform; only regular files become entries.
   if (!FileSystem::IsRegularFile(filePath)) return false;
   CFile file = CFile::OpenForRead(filePath);
@@ -149,9 +150,9 @@ std::optional<std::string> CArchiveWriter::EntryNameOf(std::string_view name, bo
   if (flatten) return EntryName::FileNameOf(name);
   if (HostPath::IsAbsolute(name)) {
     if (!name.starts_with(m_baseFolder)) return std::nullopt;
-    return EntryName::Normalized(name.substr(m_baseFolder.size()));
+    return HostPath::AsEntryName(name.substr(m_baseFolder.size()));
   }
-  std::string entry = EntryName::Normalized(name);
+  std::string entry = HostPath::AsEntryName(name);
   if (entry.starts_with("./")) entry.erase(0, 2);
   // Such a name is no name below the base folder.
   if (entry.starts_with(EntryName::kSeparator)) return std::nullopt;

@@ -225,6 +225,8 @@ TEST(ArchiveWriter, EntryNamesAreRelativeToTheBaseFolder) {
       {"sub\\y.txt", true, "y.txt"},
   };
   for (const auto& c : cases) {
+    // Names are this system's paths: where '\\' is part of a name, those rows name no file.
+    if (c.name.find('\\') != std::string::npos && !HostPath::IsSeparator('\\')) continue;
     std::string package = folder / "out.zip";
     CArchiveWriter writer;
     ASSERT_TRUE(writer.Open(package, folder / "theme", false));

@@ -19,24 +19,16 @@ TEST_F(QThemeCreatorTest, LinksAreNeverPacked) {
   EXPECT_EQ(EntryNames(m_folder / "out/MyBlue.zip"), NamesOf(kPackedFiles));
 }
 
-TEST_F(QThemeCreatorTest, NameThatIsNoPathHereGives19AndTheArchiveIsStillClosed) {
-  // Both separators part names: "a\b" would be "b" in a folder "a", which is not there.
+TEST_F(QThemeCreatorTest, ABackslashIsPartOfAFileNameAndOfItsEntry) {
+  // Here '\\' is an ordinary character of a file name, such as one the package's own name gives.
   m_folder.WriteFile("QTheme/a\\b.png", "backslash");
-  std::string package = m_folder / "out/MyBlue.zip";
-  EXPECT_FALSE(m_creator.MakePackage(m_theme));
-  EXPECT_EQ(m_creator.GetErrorId(), ErrorFileNotAddedToZip);
-  ExternalZipCheck::Archive archive = ExternalZipCheck::ReadEntries(package);
-  ASSERT_TRUE(archive.opened) << "the archive was closed and is readable";
-  EXPECT_TRUE(archive.crcsGood);
-  EXPECT_LT(archive.entries.size(), kPackedFiles.size());
-  for (const auto& entry : archive.entries) {
-    auto input = kPackedFiles.find(entry.name);
-    ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
-    EXPECT_TRUE(entry.bytes == input->second) << entry.name;
-  }
-  if (!archive.entries.empty()) {
-    EXPECT_EQ(ExternalZipCheck::TestStatus(package), 0);
-  }
+  std::string package = m_folder / "out/My\\Blue.zip";
+  Target(package);
+  ASSERT_TRUE(m_creator.MakePackage(m_theme)) << m_creator.GetErrorText();
+  EXPECT_EQ(m_theme.GetPackageName(), "My\\Blue");
+  std::set<std::string> expected = NamesOf(kPackedFiles);
+  expected.insert("a\\b.png");
+  EXPECT_EQ(EntryNames(package), expected);
 }
 
 TEST_F(QThemeCreatorTest, FileThatCannotBeReadGives19AndTheArchiveIsStillClosed) {
