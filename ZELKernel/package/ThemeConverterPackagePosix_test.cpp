@@ -15,8 +15,9 @@ using namespace PackageConversion;
 
 TEST_F(PackageConversionTest, FileThatCannotBeAddedGives19AndTheArchiveIsStillReadable) {
   std::string input = MakeInput("My Blue Theme", "normal", {{"Idle_Wallpaper", "Wall.JPG", "J"}});
-  // The compiler leaves a file whose name holds a separator, which no flat entry can carry.
-  WriteProgram(m_tools, "themec.exe", Compiler({"write", QTheme() + "/a\\b.png", "x"}));
+  // The compiler leaves a file whose name, read as an entry name, climbs out of the folder it
+  // is unpacked into: readers that take '\\' for a separator would write it outside.
+  WriteProgram(m_tools, "themec.exe", Compiler({"write", QTheme() + "/..\\b.png", "x"}));
   CThemeConverter converter;
   EXPECT_FALSE(Convert(converter, input, Output()));
   EXPECT_EQ(converter.GetErrorId(), ErrorFileNotAddedToZip);
