@@ -37,6 +37,10 @@ std::optional<std::string> FullPath(const std::string& path);
 // cannot be resolved.
 std::optional<bool> LiesWithin(const std::string& path, const std::string& folder);
 
+// Whether the two paths name one file, by whatever names and links lead to it: the system's
+// own identity of the files is compared, every link followed. False when either names nothing.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Creates one folder; its parent must exist. Private folders are readable by their owner only.
 bool CreateFolder(const std::string& path);
 bool CreatePrivateFolder(const std::string& path);

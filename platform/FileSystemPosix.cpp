@@ -256,6 +256,12 @@ std::optional<bool> LiesWithin(const std::string& path, const std::string& folde
   }
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  auto first = FollowedStatus(a);
+  auto second = FollowedStatus(b);
+  return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+}
+
 bool CreateFolder(const std::string& path) {
   return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
 }

@@ -20,6 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Another name of a file, hard or symbolic, leads to the same file.
+TEST(FileSystemPosix, IsSameFileSeesThroughLinksAndOtherNames) {
+  CTempFolder folder;
+  std::string file = folder.WriteFile("a.zip", "bytes");
+  fs::create_hard_link(file, folder / "hard.zip");
+  fs::create_symlink(file, folder / "soft.zip");
+  fs::create_directory_symlink(folder.Path(), folder / "linked");
+  for (const std::string& other : {folder / "hard.zip", folder / "soft.zip", folder / "linked/a.zip"})
+    EXPECT_TRUE(FileSystem::IsSameFile(file, other)) << other;
+  fs::create_symlink(folder / "nothing", folder / "dangling.zip");
+  EXPECT_FALSE(FileSystem::IsSameFile(folder / "dangling.zip", folder / "dangling.zip"));
+}
+
 fs::perms PermissionsOf(const std::string& path) {
   return fs::symlink_status(path).permissions() & fs::perms::mask;
 }

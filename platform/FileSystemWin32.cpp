@@ -307,6 +307,21 @@ std::optional<bool> LiesWithin(const std::string& path, const std::string& folde
          SameText(outer.substr(0, inner.size()), inner);
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  // Opened through their links and junctions, to the files they lead to.
+  auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
+    CHandle file(::CreateFileW(ForCall(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &facts)) return std::nullopt;
+    return facts;
+  };
+  auto first = identity(a);
+  auto second = identity(b);
+  return first && second && SameFile(*first, *second);
+}
+
 bool CreateFolder(const std::string& path) {
   return !path.empty() && ::CreateDirectoryW(ForCall(path).c_str(), nullptr);
 }

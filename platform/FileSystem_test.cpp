@@ -27,6 +27,27 @@ TEST(FileSystem, OwnFoldersBelongToTheCurrentUser) {
 
 // --- folder creation ---
 
+TEST(FileSystem, IsSameFileComparesTheFilesNotTheirNames) {
+  CTempFolder folder;
+  std::string a = folder.WriteFile("dir/a.zip", "same bytes");
+  std::string b = folder.WriteFile("dir/b.zip", "same bytes");
+  struct Case {
+    std::string first;
+    std::string second;
+    bool same;
+  } cases[] = {
+      {a, a, true},
+      {a, folder / "dir/./a.zip", true},
+      {a, folder / "dir/../dir/a.zip", true},
+      {a, b, false},
+      {a, folder / "dir/missing.zip", false},
+      {folder / "dir/missing.zip", folder / "dir/missing.zip", false},
+      {folder / "dir", folder / "dir/.", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FileSystem::IsSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+}
+
 TEST(FileSystem, CreateFolderMakesOneLevelOnly) {
   CTempFolder temp;
   EXPECT_TRUE(FileSystem::CreateFolder(temp / "one"));

@@ -275,6 +275,34 @@ TEST_F(IntegrityTest, AnOutputPathInsideTheWorkTreeFailsWithId20BeforeAnythingCh
   }
 }
 
+// The package would be written over the input it is made of: refused, whatever name the input
+// goes by, and the input stays as it was.
+TEST_F(IntegrityTest, AnOutputThatNamesTheInputFailsWithId20AndTheInputStays) {
+  fs::copy_file(ExamplePackagePath("amber_dusk"), m_folder.Package());
+  const std::string original = ReadFileBytes(m_folder.Package());
+  const std::string folder = fs::path(m_folder.Package()).parent_path().string();
+  const std::string name = fs::path(m_folder.Package()).filename().string();
+  struct OutputCase {
+    const char* label;
+    std::string output;
+  };
+  std::vector<OutputCase> cases = {
+      {"the same path", m_folder.Package()},
+      {"another spelling of it", folder + "/./" + name},
+  };
+  if (!TestsWindowsBuild()) {
+    fs::create_hard_link(m_folder.Package(), m_folder.OutputFolder() + "/hard.zip");
+    fs::create_symlink(m_folder.Package(), m_folder.OutputFolder() + "/soft.zip");
+    cases.push_back({"a hard link to it", m_folder.OutputFolder() + "/hard.zip"});
+    cases.push_back({"a symbolic link to it", m_folder.OutputFolder() + "/soft.zip"});
+  }
+  for (const auto& c : cases) {
+    ChildEnd end = m_folder.Run({m_folder.Package(), c.output, "-c"}, kHangGuard);
+    ExpectRunEnded(end, 1, FailureLines(20, "ZEL_MSG_Zip_problem"), c.label);
+    EXPECT_TRUE(ReadFileBytes(m_folder.Package()) == original) << c.label << ": the input changed";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // A run after one that left its work tree behind.
 

@@ -118,6 +118,9 @@ bool CThemeConverter::ConvertTheme(bool remove) {
   // work tree; the real folders decide, and one that cannot be told counts as inside.
   if (FileSystem::LiesWithin(m_outputFileName, m_workTree.Root()).value_or(true))
     return Fail(Failure::ZipProblem);
+  // Nor may the package replace the input it is made of, by whatever name or link it goes.
+  if (FileSystem::IsSameFile(m_outputFileName, m_inputPackagePath))
+    return Fail(Failure::ZipProblem);
   m_outputTheme = std::make_unique<COutputTheme>();
   COutputTheme& output = *m_outputTheme;
   const CInputTheme& input = *m_inputTheme;
