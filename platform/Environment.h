@@ -22,8 +22,8 @@ std::string UserId();
 // The variables that may name the temporary folder, in the order they are asked.
 std::vector<std::string> TempFolderVariables();
 
-// The temporary folder of the user running this process, used when no variable names one;
-// created on first use.
+// The path of the temporary folder of the user running this process, for when none of the
+// variables is set; TempBase makes it and decides whether it may be used.
 std::string FallbackTempFolder();
 
 }  // namespace Environment

@@ -3,24 +3,31 @@
 
 #include <CLI/CLI.hpp>
 
+#include "MessageTexts.h"
 #include "Report.h"
-#include "ZelRunner.h"
 #include "platform/FileSystem.h"
+#include "platform/TempBase.h"
 
 namespace {
 
-CPackageCheck CheckerOf(const CommandContext& context) {
-  return CPackageCheck(context.tree.ConvTagFolder(), TempParentFolder());
+CPackageCheck CheckerOf(const CommandContext& context, const TempBaseChoice& base) {
+  return CPackageCheck(context.tree.ConvTagFolder(), base.path);
 }
 
 }  // namespace
 
 PackageCheckResult CheckPackage(const CommandContext& context, const std::string& package) {
-  return CheckerOf(context).Check(package);
+  TempBaseChoice base = TempBase::Find();
+  if (!base.usable) {
+    PackageCheckResult unreadable;
+    unreadable.key = std::string(ZelMessage::kTempNotCreated);
+    return unreadable;
+  }
+  return CheckerOf(context, base).Check(package);
 }
 
 PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std::string& folder) {
-  return CheckerOf(context).CheckUnpacked(folder);
+  return CheckerOf(context, TempBase::Find()).CheckUnpacked(folder);
 }
 
 void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings) {

@@ -6,10 +6,10 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
+#include "platform/TempBase.h"
 #include "theme/Failure.h"
 #include "theme/WorkTree.h"
 
@@ -48,16 +48,6 @@ bool EmptyDownTo(const std::string& folder, const KeptPaths& kept) {
 
 }  // namespace
 
-std::string TempParentFolder() {
-  for (const std::string& variable : Environment::TempFolderVariables()) {
-    std::optional<std::string> folder = Environment::Get(variable);
-    if (folder && FileSystem::IsFolder(*folder)) return *folder;
-  }
-  std::string fallback = Environment::FallbackTempFolder();
-  FileSystem::CreateFolderPath(fallback);
-  return fallback;
-}
-
 ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   auto begin = std::chrono::steady_clock::now();
   ZelRunResult result;
@@ -67,7 +57,10 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     return Finish(std::move(result), key);
   };
   if (!FileSystem::IsRegularFile(m_tree.Program())) return finish(ZelMessage::kConverterNotFound);
-  if (!m_temp) m_temp = FileSystem::CreateUniquePrivateFolder(TempParentFolder(), "zel-");
+  if (!m_temp) {
+    TempBaseChoice base = TempBase::Find();
+    if (base.usable) m_temp = FileSystem::CreateUniquePrivateFolder(base.path, "zel-");
+  }
   if (!m_temp) return finish(ZelMessage::kTempNotCreated);
   struct Tidied {
     CZelRunner& runner;

@@ -38,10 +38,11 @@ struct ZelRunResult {
   std::string compilerLog;         // kept when the compiler failed
 };
 
-// Each runner has a private temporary folder of its own, made at its first run and removed with
-// the runner or when a run is cancelled. Between runs it is emptied down to the folders of ZEL's
-// work tree, which the next run takes as they are: making and removing a folder costs more than
-// the files of a small package.
+// Each runner has a private temporary folder of its own, made at its first run below the
+// temporary base that ZEL itself would choose (TempBase), and removed with the runner or when a
+// run is cancelled. Between runs it is emptied down to the folders of ZEL's work tree, which the
+// next run takes as they are: making and removing a folder costs more than the files of a small
+// package.
 class CZelRunner {
  public:
   CZelRunner(CZelTree tree, const CMessageTexts& texts) : m_tree(std::move(tree)), m_texts(texts) {}
@@ -71,7 +72,3 @@ class CZelRunner {
   std::mutex m_lock;  // guards m_process
   CPipedProcess* m_process = nullptr;
 };
-
-// The folder below which runs make their private temporary folders: the first temporary
-// folder the environment names, else the platform's own.
-std::string TempParentFolder();

@@ -1,9 +1,13 @@
 // End-to-end tests of the real zel program, run from an unrelated folder as a person runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -277,6 +281,153 @@ TEST(Zel, AnInstalledZelFindsItsTreeInTheLibraryFolder) {
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::is_regular_file(output));
+}
+
+const std::map<std::string, std::optional<std::string>> kNoTemporaryVariables = {
+    {"TEMP", std::nullopt}, {"TMP", std::nullopt}, {"TMPDIR", std::nullopt}};
+
+// Runs the program in the folder as the given user, by default without a temporary variable.
+ProcessResult RunAsUser(
+    uid_t user, const std::string& program, const std::vector<std::string>& arguments,
+    const std::string& folder,
+    const std::map<std::string, std::optional<std::string>>& environment = kNoTemporaryVariables) {
+  std::string id = std::to_string(user);
+  std::vector<std::string> all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunProcess({"setpriv", all, folder, environment});
+}
+
+std::string DistFolder() { return std::string(ZEL_BINARY_DIR) + "/dist"; }
+std::string ZelProgram() { return DistFolder() + "/ZEL"; }
+
+// Every folder from the root down to the path can be passed by any user.
+bool OpenToEveryone(const fs::path& path) {
+  for (fs::path at = path; !at.empty(); at = at.parent_path()) {
+    if ((fs::status(at).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+// A folder of the test given to the user, holding a copy of an example package.
+std::string FolderOfUser(const CTempFolder& temp, uid_t user) {
+  std::string folder = temp / "user";
+  fs::create_directories(folder + "/packages");
+  fs::copy_file(ExamplePackage("harbour_night"), folder + "/packages/harbour_night.zip");
+  EXPECT_EQ(::chown(folder.c_str(), user, user), 0);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    EXPECT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+  return folder;
+}
+
+// Whether the test may run programs as users of their own, whose fallback folders it removes
+// and makes: root may, if those users can reach the programs and the test's folders.
+std::string WhyNotAsOtherUsers(const CTempFolder& temp) {
+  if (::geteuid() != 0) return "only root can run the commands as a user of their own";
+  fs::permissions(temp.Path(), fs::perms::others_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  for (const std::string& path : {temp.Path(), DistFolder(), std::string(ZEL_CLI_PROGRAM)}) {
+    if (!OpenToEveryone(fs::path(path).parent_path()) || !OpenToEveryone(path))
+      return "another user cannot reach " + path;
+  }
+  return "";
+}
+
+// The fallback folder of a user without temporary variables is shared by ZEL and by zel: after
+// any command ran first, it is still private to the user and ZEL still converts in it.
+TEST(Zel, WhatRunsFirstWithoutTemporaryVariablesLeavesTheFallbackPrivateForZel) {
+  CTempFolder temp;
+  if (std::string why = WhyNotAsOtherUsers(temp); !why.empty()) GTEST_SKIP() << why;
+  // A user id of no account, which no other test uses, so that its fallback is this test's.
+  const uid_t user = 64998;
+  const std::string fallback = "/tmp/ZelTmp-" + std::to_string(user);
+  const std::string folder = FolderOfUser(temp, user);
+  const std::string package = folder + "/packages/harbour_night.zip";
+  const std::string converted = folder + "/converted.zip";
+  struct Case {
+    std::string label;
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"ZEL", ZelProgram(), {package, folder + "/first.zip"}},
+      {"zel check", ZEL_CLI_PROGRAM, {"check", package}},
+      {"zel convert", ZEL_CLI_PROGRAM, {"convert", package, folder + "/first.zip"}},
+      {"zel preview", ZEL_CLI_PROGRAM, {"preview", converted, "-o", folder + "/first.png"}},
+      {"a catalog",
+       ZEL_CLI_PROGRAM,
+       {"convert", folder + "/packages", "--output-dir", folder + "/catalog"}},
+  };
+  // The package to draw is made with a temporary folder of its own, away from the fallback.
+  fs::create_directories(folder + "/tmp");
+  ASSERT_EQ(::chown((folder + "/tmp").c_str(), user, user), 0);
+  ProcessResult made = RunAsUser(user, ZEL_CLI_PROGRAM, {"convert", package, converted}, folder,
+                                 {{"TEMP", folder + "/tmp"}});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  for (const Case& c : cases) {
+    for (const char* left : {"/catalog", "/first.zip", "/first.png", "/then.zip"})
+      fs::remove_all(folder + left);
+    fs::remove_all(fallback);
+    ProcessResult first =
+        RunAsUser(user, c.program, c.arguments, c.program == ZelProgram() ? DistFolder() : folder);
+    EXPECT_EQ(first.exitCode, 0) << c.label << ": " << first.out << first.err;
+    ProcessResult zel =
+        RunAsUser(user, ZelProgram(), {package, folder + "/then.zip"}, DistFolder());
+    EXPECT_EQ(zel.exitCode, 0) << c.label << ", then ZEL: " << zel.out;
+    EXPECT_EQ(zel.out.find("ERRO:3:"), std::string::npos) << c.label << ", then ZEL: " << zel.out;
+    struct stat status {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &status), 0) << c.label;
+    EXPECT_TRUE(S_ISDIR(status.st_mode)) << c.label;
+    EXPECT_EQ(status.st_uid, user) << c.label;
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << c.label << ": the fallback is the user's alone";
+  }
+  fs::remove_all(fallback);
+}
+
+// A fallback folder that someone else made first, open to all, is used by neither program.
+TEST(Zel, AFallbackNotPrivateToTheUserIsRefusedByZelAsByZEL) {
+  CTempFolder temp;
+  if (std::string why = WhyNotAsOtherUsers(temp); !why.empty()) GTEST_SKIP() << why;
+  const uid_t user = 64999;
+  const std::string fallback = "/tmp/ZelTmp-" + std::to_string(user);
+  const std::string folder = FolderOfUser(temp, user);
+  const std::string package = folder + "/packages/harbour_night.zip";
+  fs::remove_all(fallback);
+  ASSERT_TRUE(fs::create_directory(fallback));
+  fs::permissions(fallback, fs::perms::all);
+  const std::string refused =
+      "a private temporary folder cannot be made (ZEL_CMD_Temp_folder_not_created)";
+  struct Case {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"zel check", {"check", package}, refused},
+      {"zel check --json",
+       {"check", package, "--json"},
+       "\"key\":\"ZEL_CMD_Temp_folder_not_created\""},
+      {"zel convert", {"convert", package, folder + "/out.zip"}, refused},
+      {"a catalog",
+       {"convert", folder + "/packages", "--output-dir", folder + "/catalog"},
+       "ZEL_CMD_Temp_folder_not_created"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = RunAsUser(user, ZEL_CLI_PROGRAM, c.arguments, folder);
+    EXPECT_EQ(run.exitCode, 1) << c.label << ": " << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos)
+        << c.label << ": " << run.out << run.err;
+  }
+  ProcessResult zel = RunAsUser(user, ZelProgram(), {package, folder + "/out.zip"}, DistFolder());
+  EXPECT_EQ(zel.exitCode, 1);
+  EXPECT_NE(zel.out.find("ERRO:3:ZEL_MSG_NTemp_not_created"), std::string::npos) << zel.out;
+  EXPECT_FALSE(fs::exists(folder + "/out.zip"));
+  struct stat status {};
+  ASSERT_EQ(::lstat(fallback.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u) << "left to its owner";
+  EXPECT_EQ(status.st_mode & 07777, 0777u) << "left as it is";
+  EXPECT_TRUE(fs::is_empty(fallback)) << "nothing is written into it";
+  fs::remove_all(fallback);
 }
 
 }  // namespace

@@ -4,33 +4,13 @@
 #include <climits>
 
 #include "input/InputTheme.h"
-#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
+#include "platform/TempBase.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
 
 namespace {
-
-struct TempBase {
-  std::string path;
-  bool usable;
-};
-
-// The temporary folder named by the environment, or else this user's fallback folder, made on
-// first use. The fallback usually lies in a folder that every user of the machine may write, so
-// it is used only while it is private to this user: anyone else could swap what lies in it.
-TempBase FindTempBase() {
-  for (const auto& variable : Environment::TempFolderVariables()) {
-    if (auto value = Environment::Get(variable)) return {*value, true};
-  }
-  std::string fallback = Environment::FallbackTempFolder();
-  if (!FileSystem::Exists(fallback)) {
-    FileSystem::CreateFolderPath(HostPath::FolderOf(fallback));
-    FileSystem::CreatePrivateFolder(fallback);
-  }
-  return {fallback, FileSystem::IsPrivateFolder(fallback)};
-}
 
 // A work folder is usable when it is a real folder of ours, or can be made as one.
 bool EnsurePrivateFolder(const std::string& path) {
@@ -49,7 +29,7 @@ CThemeConverter::CThemeConverter() {
 CThemeConverter::~CThemeConverter() { DiscardThemes(); }
 
 bool CThemeConverter::CreateWorkFolders() {
-  TempBase base = FindTempBase();
+  TempBaseChoice base = TempBase::Find();
   m_workTree = CWorkTree(base.path);
   bool ready = base.usable && m_workLock.Acquire(m_workTree.LockFile());
   for (const std::string& folder : {m_workTree.Root(), m_workTree.QTheme(), m_workTree.NTheme()}) {
