@@ -7,8 +7,8 @@
 #include <map>
 
 #include "Report.h"
-#include "kernel/ConvTagTable.h"
 #include "platform/FileSystem.h"
+#include "resources/ConvTagTable.h"
 #include "theme/Failure.h"
 
 namespace {
