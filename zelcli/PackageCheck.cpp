@@ -19,6 +19,7 @@
 #include "resources/ResourceKind.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
+#include "theme/WorkTree.h"
 
 namespace {
 
@@ -294,12 +295,22 @@ class CCheckRun {
   std::vector<Finding> m_findings;
 };
 
-// The tag file of the model, as the converter finds it; none for a model that names none.
+// The tag file of the model in the tag folder, as the converter finds it; none for a model that
+// names none, or whose tag file is not there.
 std::optional<std::string> TagFileOf(const std::string& folder, const std::string& model) {
-  if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return std::nullopt;
-  std::string path = HostPath::Join(folder, "convtag_" + model + ".zel");
+  std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
+  if (!name) return std::nullopt;
+  std::string path = HostPath::Join(folder, *name);
   if (!FileSystem::Exists(path)) return std::nullopt;
   return path;
+}
+
+// Why the model has no tag file, for people.
+std::string NoTagFileText(const std::string& model) {
+  std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
+  std::string why = name ? "there is no tag file " + Quoted(*name) + " for this model"
+                         : "the model's name can name no tag file";
+  return why + " (see zel models): the conversion fails (24 ZEL_MSG_Convtag_does_not_exists)";
 }
 
 // The result, marked as that of a package that cannot be read as the converter reads it.
@@ -369,9 +380,6 @@ PackageCheckResult CPackageCheck::CheckUnpacked(const std::string& folder) const
   if (!tags)
     result.findings.insert(
         result.findings.begin(),
-        {FindingKind::NoTagFile, Quoted(theme.GetModel()),
-         "there is no tag file " + Quoted("convtag_" + theme.GetModel() + ".zel") +
-             " for this model (see zel models): the conversion fails "
-             "(24 ZEL_MSG_Convtag_does_not_exists)"});
+        {FindingKind::NoTagFile, Quoted(theme.GetModel()), NoTagFileText(theme.GetModel())});
   return result;
 }
