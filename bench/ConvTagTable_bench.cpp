@@ -7,7 +7,7 @@
 
 #include "BenchFixtures.h"
 #include "input/InputTheme.h"
-#include "kernel/ConvTagTable.h"
+#include "resources/ConvTagTable.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
 

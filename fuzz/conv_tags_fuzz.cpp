@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "kernel/ConvTagTable.h"
+#include "resources/ConvTagTable.h"
 
 namespace {
 

@@ -7,30 +7,20 @@
 #include <map>
 
 #include "Report.h"
-#include "kernel/ConvTagTable.h"
 #include "platform/FileSystem.h"
+#include "resources/ConvTagTable.h"
 #include "theme/Failure.h"
-
-namespace {
-constexpr std::string_view kTagFilePrefix = "convtag_";
-constexpr std::string_view kTagFileSuffix = ".zel";
-}  // namespace
+#include "theme/WorkTree.h"
 
 std::optional<std::vector<std::string>> CModelsCommand::ModelsIn(const std::string& convTagFolder) {
   auto entries = FileSystem::ListFolder(convTagFolder);
   if (!entries) return std::nullopt;
   std::vector<std::string> models;
   for (const FileSystem::FolderEntry& entry : *entries) {
-    std::string_view name = entry.name;
-    // The converter compares these names exactly, so only the exact spelling names a model.
-    if (entry.type != FileSystem::EntryType::File ||
-        name.size() < kTagFilePrefix.size() + kTagFileSuffix.size() ||
-        !name.starts_with(kTagFilePrefix) || !name.ends_with(kTagFileSuffix))
-      continue;
-    name.remove_prefix(kTagFilePrefix.size());
-    name.remove_suffix(kTagFileSuffix.size());
-    if (name.empty()) continue;
-    models.emplace_back(name);
+    if (entry.type != FileSystem::EntryType::File) continue;
+    std::optional<std::string> model = CWorkTree::ModelOfTagFileName(entry.name);
+    // The empty model is no name a person can list or ask for.
+    if (model && !model->empty()) models.push_back(std::move(*model));
   }
   std::sort(models.begin(), models.end());
   return models;
@@ -57,7 +47,8 @@ int CModelsCommand::ShowModel(const CommandContext& context) {
     return ExitFailed;
   }
   CConvTagTable tags;
-  if (!tags.ReadFile(context.tree.ConvTagFolder() + "/convtag_" + m_model + ".zel")) {
+  std::optional<std::string> tagFile = CWorkTree::TagFileIn(context.tree.Folder(), m_model);
+  if (!tagFile || !tags.ReadFile(*tagFile)) {
     PrintFailure(context.texts, Failure::ConvtagReadingFailed, m_model);
     return ExitFailed;
   }

@@ -10,15 +10,17 @@
 #include "SpcElementRecorder.h"
 #include "input/ArchiveExtractor.h"
 #include "input/InputTheme.h"
-#include "kernel/ConvTagTable.h"
 #include "package/DescriptorTables.h"
 #include "platform/EntryName.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
+#include "resources/ConvTagTable.h"
 #include "resources/ResourceKind.h"
+#include "resources/ResourcePlan.h"
 #include "script/OutputTheme.h"
 #include "theme/ThemeResource.h"
+#include "theme/WorkTree.h"
 
 namespace {
 
@@ -137,11 +139,6 @@ class CCheckRun {
     }
   }
 
-  ResourceKindEnum KindOf(const std::string& key) const {
-    if (std::optional<ResourceKindEnum> fixed = FixedResourceKind(key)) return *fixed;
-    return m_tags && m_tags->CountTags(key) > 0 ? SkinImage : Unconverted;
-  }
-
   // A fixed key or a tag key spelled like the key but for letter case.
   std::optional<std::string> KnownKeyInOtherCase(const std::string& key) const {
     std::string lower = TextCodec::AsciiLower(key);
@@ -160,22 +157,23 @@ class CCheckRun {
     COutputTheme output;
     output.SetTitle(m_theme.GetTitle());
     output.SetThemeKind(m_themeType);
-    // staging name -> the key and the file that put a file there
-    std::map<std::string, std::pair<std::string, std::string>> stagedBy;
-    std::map<std::string, std::string> finalBy;  // descriptor name -> key
+    const CConvTagTable noTags;
+    const std::vector<ResourcePlan::PlannedResource> plan =
+        ResourcePlan::Plan(ResourcePlan::InputResourcesOf(m_theme), m_tags ? *m_tags : noTags);
+    std::vector<FinalPlace> places;
     for (int32_t i = 0; i < m_theme.m_resourceCount; ++i) {
       const CThemeResource* resource = m_theme.GetResource(i);
       if (resource == nullptr) continue;
       std::string key = resource->GetKey();
       std::string file = resource->GetRelativePath();
       m_declared.insert(EntryName::Normalized(file));
-      ResourceKindEnum kind = KindOf(key);
-      if (kind == Unconverted) {
+      const ResourcePlan::PlannedResource& planned = plan[i];
+      if (planned.kind == Unconverted) {
         // Without a tag file no key can be judged, and the conversion fails anyway.
         if (m_tags) ReportUnconverted(key, file);
         continue;
       }
-      if (kind == SkinColors) continue;
+      if (!planned.folder) continue;
       if (!FileSystem::IsRegularFile(resource->GetPath())) {
         Add(FindingKind::MissingFile, Quoted(file),
             "the key " + key +
@@ -183,28 +181,65 @@ class CCheckRun {
                 "(13 ZEL_MSG_Resource_not_copied)");
         continue;
       }
-      std::string staged = (kind == SkinImage ? "res/images/" : "temp/") + resource->GetFileName();
-      // One file under two keys is copied twice onto itself, which loses nothing.
-      auto [stage, firstStaged] = stagedBy.emplace(staged, std::make_pair(key, file));
-      if (!firstStaged && stage->second.second != file)
-        Add(FindingKind::SameOutputName, Quoted(file),
-            "the file of key " + key + " is copied to " + Quoted(staged) + " like the file " +
-                Quoted(stage->second.second) + " of key " + stage->second.first +
-                ": only one of them reaches the output");
-      if (kind == SkinImage) continue;
+      // A skin image keeps its staged name, which no other file shares, inside the compiled
+      // skin; only the final names of content files can meet.
+      if (!GetsDescriptor(planned.kind)) continue;
       ResourceDescriptorValues values =
-          DescribeResource(kind, resource->GetPath(), output.GetThemeKind(), output.GetTitle(),
-                           output.GetFileBaseName());
+          DescribeResource(planned.kind, planned.stagedName, output.GetThemeKind(),
+                           output.GetTitle(), output.GetFileBaseName());
       if (values.mimeType.empty())
         Add(FindingKind::ExtensionNotInTable, Quoted(file),
             "the extension " + Quoted(values.extension) +
                 " is not in the MIME table, so the file gets an empty MIME type and the handset "
                 "may not show or play it");
-      auto [described, firstDescribed] = finalBy.emplace(values.uri, key);
-      if (!firstDescribed)
-        Add(FindingKind::SameOutputName, Quoted(file),
-            "the file of key " + key + " is described by " + Quoted(values.uri + ".cdf") +
-                " like the file of key " + described->second + ": one replaces the other");
+      places.push_back({key, file, resource->GetPath(), values.contentFileName, values.uri});
+    }
+    CheckFinalNames(places);
+  }
+
+  // Where one resource puts a content file: its final name and its descriptor.
+  struct FinalPlace {
+    std::string key;
+    std::string file;      // as the description names it
+    std::string path;      // the file itself: one path under two keys is one file
+    std::string fileName;  // the final name
+    std::string uri;       // names the descriptor
+  };
+
+  // The converter copies and describes the content files in list order, so a later file of the
+  // same final name replaces the earlier file, and a later one of the same descriptor (another
+  // extension) the earlier description. One finding for each file that, at the end, is not in
+  // the output under a name of its own with a descriptor that names it.
+  void CheckFinalNames(const std::vector<FinalPlace>& places) {
+    std::map<std::string, const FinalPlace*> byFileName;  // the last place given each
+    std::map<std::string, const FinalPlace*> byDescriptor;
+    for (const FinalPlace& place : places) {
+      byFileName[place.fileName] = &place;
+      byDescriptor[place.uri] = &place;
+    }
+    std::set<std::string> delivered;
+    for (const FinalPlace& place : places) {
+      if (byFileName[place.fileName]->path == place.path &&
+          byDescriptor[place.uri]->path == place.path)
+        delivered.insert(place.path);
+    }
+    std::set<std::string> reported;
+    for (const FinalPlace& place : places) {
+      if (delivered.count(place.path) || !reported.insert(place.path).second) continue;
+      const FinalPlace& copied = *byFileName[place.fileName];
+      const FinalPlace& described = *byDescriptor[place.uri];
+      if (copied.path != place.path)
+        Add(FindingKind::SameOutputName, Quoted(copied.file),
+            "the file of key " + copied.key + " is given the final name " + Quoted(place.fileName) +
+                " like the file " + Quoted(place.file) + " of key " + place.key +
+                ": the later copy replaces the earlier, so " + Quoted(place.file) +
+                " does not reach the output");
+      else
+        Add(FindingKind::SameOutputName, Quoted(described.file),
+            "the file of key " + described.key + " is described by " + Quoted(place.uri + ".cdf") +
+                " like the file " + Quoted(place.file) + " of key " + place.key +
+                ": the later description replaces the earlier, so " + Quoted(place.file) +
+                " reaches the output as " + Quoted(place.fileName) + " without one");
     }
   }
 
@@ -294,12 +329,22 @@ class CCheckRun {
   std::vector<Finding> m_findings;
 };
 
-// The tag file of the model, as the converter finds it; none for a model that names none.
+// The tag file of the model in the tag folder, as the converter finds it; none for a model that
+// names none, or whose tag file is not there.
 std::optional<std::string> TagFileOf(const std::string& folder, const std::string& model) {
-  if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return std::nullopt;
-  std::string path = HostPath::Join(folder, "convtag_" + model + ".zel");
+  std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
+  if (!name) return std::nullopt;
+  std::string path = HostPath::Join(folder, *name);
   if (!FileSystem::Exists(path)) return std::nullopt;
   return path;
+}
+
+// Why the model has no tag file, for people.
+std::string NoTagFileText(const std::string& model) {
+  std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
+  std::string why = name ? "there is no tag file " + Quoted(*name) + " for this model"
+                         : "the model's name can name no tag file";
+  return why + " (see zel models): the conversion fails (24 ZEL_MSG_Convtag_does_not_exists)";
 }
 
 // The result, marked as that of a package that cannot be read as the converter reads it.
@@ -362,16 +407,12 @@ PackageCheckResult CPackageCheck::CheckUnpacked(const std::string& folder) const
   std::optional<CConvTagTable> tags;
   if (std::optional<std::string> tagFile = TagFileOf(m_convTagFolder, theme.GetModel())) {
     tags.emplace();
-    if (!tags->ReadFile(*tagFile))
-      return Unreadable(Failure::ConvtagReadingFailed, result);
+    if (!tags->ReadFile(*tagFile)) return Unreadable(Failure::ConvtagReadingFailed, result);
   }
   result.findings = CCheckRun(theme, elements, tags ? &*tags : nullptr, files).Run();
   if (!tags)
     result.findings.insert(
         result.findings.begin(),
-        {FindingKind::NoTagFile, Quoted(theme.GetModel()),
-         "there is no tag file " + Quoted("convtag_" + theme.GetModel() + ".zel") +
-             " for this model (see zel models): the conversion fails "
-             "(24 ZEL_MSG_Convtag_does_not_exists)"});
+        {FindingKind::NoTagFile, Quoted(theme.GetModel()), NoTagFileText(theme.GetModel())});
   return result;
 }

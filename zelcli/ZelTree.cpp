@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
+#include "theme/WorkTree.h"
 
 const std::vector<std::string>& CZelTree::Candidates() {
   static const std::vector<std::string> candidates{"../lib/zel", "../dist"};
@@ -25,5 +26,5 @@ std::optional<CZelTree> CZelTree::OfThisProgram() {
 }
 
 std::string CZelTree::Program() const { return HostPath::Join(m_folder, "ZEL"); }
-std::string CZelTree::ConvTagFolder() const { return HostPath::Join(m_folder, "convtags"); }
+std::string CZelTree::ConvTagFolder() const { return CWorkTree::ConvTagFolderIn(m_folder); }
 std::string CZelTree::MessagesFile() const { return HostPath::Join(m_folder, "messages-en.json"); }

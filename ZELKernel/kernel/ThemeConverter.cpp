@@ -65,10 +65,11 @@ void CThemeConverter::DiscardThemes() {
 
 bool CThemeConverter::LocateConvTag(const std::string& model) {
   m_convTagFile.clear();
-  if (model.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) return false;
   auto current = FileSystem::CurrentFolder();
   if (!current) return false;
-  m_convTagFile = CWorkTree::TagFileIn(*current, model);
+  std::optional<std::string> tagFile = CWorkTree::TagFileIn(*current, model);
+  if (!tagFile) return false;
+  m_convTagFile = *tagFile;
   return FileSystem::Exists(m_convTagFile);
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ConvTagTable.h"
 #include "package/QThemeCreator.h"
 #include "platform/Export.h"
 #include "platform/FileLock.h"
+#include "resources/ConvTagTable.h"
 #include "resources/ResourceKind.h"
 #include "theme/Failure.h"
 #include "theme/WorkTree.h"

@@ -77,6 +77,8 @@ std::string StemOf(std::string_view path) {
 
 }  // namespace
 
+bool GetsDescriptor(int32_t kind) { return kind != Unconverted && kind != SkinImage; }
+
 const ResourceNaming& NamingOfKind(int32_t kind) {
   for (const auto& naming : kNamings) {
     if (naming.kind == kind) return naming;

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// Skin images are inside the compiled skin and unconverted files stay behind: a resource of any
+// other kind gets a final name and a descriptor of its own.
+bool GetsDescriptor(int32_t kind);
+
 // How a resource of one kind is named and used.
 struct ResourceNaming {
   int32_t kind;

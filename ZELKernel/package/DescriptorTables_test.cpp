@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+TEST(DescriptorTables, SkinImagesAndUnconvertedFilesAloneGetNoDescriptor) {
+  for (int32_t kind = -1; kind <= 30; ++kind) {
+    bool expected = kind != 18 && kind != 27;
+    EXPECT_EQ(GetsDescriptor(kind), expected) << "kind " << kind;
+  }
+}
+
 TEST(DescriptorTables, EveryKindHasItsSuffixUsageAndDisplaySuffix) {
   struct Case {
     int32_t kind;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Skin images are inside the compiled skin; unconverted files stay behind.
-bool GetsDescriptor(int32_t kind) { return kind != Unconverted && kind != SkinImage; }
-
 void AddResourceElements(CContentDescriptor& descriptor, const ResourceDescriptorValues& values,
                          const std::string& networkUrl) {
   CDescriptorElement* top = descriptor.AddChild("content-descriptor", "");

@@ -47,6 +47,35 @@ std::string CWorkTree::CompilerIn(std::string_view folder) { return Join(folder,
 
 std::string CWorkTree::CompanionIn(std::string_view folder) { return Join(folder, kCompanionName); }
 
-std::string CWorkTree::TagFileIn(std::string_view folder, std::string_view model) {
-  return Join(Join(folder, "convtags"), "convtag_" + std::string(model) + ".zel");
+namespace {
+constexpr std::string_view kTagFilePrefix = "convtag_";
+constexpr std::string_view kTagFileSuffix = ".zel";
+}  // namespace
+
+std::string CWorkTree::ConvTagFolderIn(std::string_view folder) { return Join(folder, "convtags"); }
+
+std::optional<std::string> CWorkTree::TagFileIn(std::string_view folder, std::string_view model) {
+  std::optional<std::string> name = TagFileNameOf(model);
+  if (!name) return std::nullopt;
+  return Join(ConvTagFolderIn(folder), *name);
+}
+
+std::optional<std::string> CWorkTree::TagFileNameOf(std::string_view model) {
+  if (model.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
+    return std::nullopt;
+  std::string name(kTagFilePrefix);
+  name += model;
+  name += kTagFileSuffix;
+  return name;
+}
+
+std::optional<std::string> CWorkTree::ModelOfTagFileName(std::string_view name) {
+  if (name.size() < kTagFilePrefix.size() + kTagFileSuffix.size() ||
+      !name.starts_with(kTagFilePrefix) || !name.ends_with(kTagFileSuffix))
+    return std::nullopt;
+  name.remove_prefix(kTagFilePrefix.size());
+  name.remove_suffix(kTagFileSuffix.size());
+  // A model that names no tag file is not the model of any file's name either.
+  if (!TagFileNameOf(name)) return std::nullopt;
+  return std::string(name);
 }

@@ -40,10 +40,21 @@ class CWorkTree {
   std::string CompiledSkin(std::string_view fileBaseName) const;
   std::string Compiler() const;
 
-  // The compiler, its companion and the tag file of a model, in the program's folder.
+  // The compiler and its companion, in the program's folder.
   static std::string CompilerIn(std::string_view folder);
   static std::string CompanionIn(std::string_view folder);
-  static std::string TagFileIn(std::string_view folder, std::string_view model);
+
+  // The folder of the tag files in the program's folder.
+  static std::string ConvTagFolderIn(std::string_view folder);
+  // The tag file of a model in the program's folder; none for a model that names no tag file.
+  static std::optional<std::string> TagFileIn(std::string_view folder, std::string_view model);
+  // The name of a model's tag file, "convtag_" + model + ".zel", the model as it is in any case.
+  // None for a model that holds a '/', a '\' or a ':', which would reach out of the tag folder
+  // (into a sub-folder, or onto a drive) on one system or another, or a NUL, which would end the
+  // name early: a tag file is only ever looked for directly in the tag folder.
+  static std::optional<std::string> TagFileNameOf(std::string_view model);
+  // The model whose tag file has the name, compared exactly; none for any other name.
+  static std::optional<std::string> ModelOfTagFileName(std::string_view name);
 
  private:
   std::string m_base;

@@ -1,5 +1,5 @@
 // Tests of reading tag files and walking the tags of a key.
-#include "kernel/ConvTagTable.h"
+#include "resources/ConvTagTable.h"
 
 #include <gtest/gtest.h>
 

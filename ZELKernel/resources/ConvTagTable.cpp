@@ -1,5 +1,5 @@
 // The conversion tags of one handset model: reading tag files and walking the tags of a key.
-#include "kernel/ConvTagTable.h"
+#include "resources/ConvTagTable.h"
 
 #include <cstdint>
 
