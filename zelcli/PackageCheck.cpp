@@ -19,6 +19,7 @@
 #include "resources/ResourceKind.h"
 #include "resources/ResourcePlan.h"
 #include "script/OutputTheme.h"
+#include "theme/Failure.h"
 #include "theme/ThemeResource.h"
 #include "theme/WorkTree.h"
 
@@ -32,6 +33,15 @@ std::string Quoted(std::string_view text) {
   quoted += text;
   quoted += '"';
   return quoted;
+}
+
+// "(ID KEY)" of the converter's failure, as zel writes it after a message.
+std::string IdAndKey(Failure failure) {
+  const FailureRow& row = RowOf(failure);
+  std::string text = "(" + std::to_string(row.id);
+  text += ' ';
+  text += row.key;
+  return text + ")";
 }
 
 // A label as a person may have meant it: lower case, without trailing colons and spaces.
@@ -176,9 +186,8 @@ class CCheckRun {
       if (!planned.folder) continue;
       if (!FileSystem::IsRegularFile(resource->GetPath())) {
         Add(FindingKind::MissingFile, Quoted(file),
-            "the key " + key +
-                " names a file the package lacks: the conversion fails "
-                "(13 ZEL_MSG_Resource_not_copied)");
+            "the key " + key + " names a file the package lacks: the conversion fails " +
+                IdAndKey(Failure::ResourceNotCopied));
         continue;
       }
       // A skin image keeps its staged name, which no other file shares, inside the compiled
@@ -344,7 +353,7 @@ std::string NoTagFileText(const std::string& model) {
   std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
   std::string why = name ? "there is no tag file " + Quoted(*name) + " for this model"
                          : "the model's name can name no tag file";
-  return why + " (see zel models): the conversion fails (24 ZEL_MSG_Convtag_does_not_exists)";
+  return why + " (see zel models): the conversion fails " + IdAndKey(Failure::ConvtagDoesNotExist);
 }
 
 // The result, marked as that of a package that cannot be read as the converter reads it.
