@@ -380,8 +380,10 @@ PackageCheckResult CPackageCheck::Check(const std::string& package) const {
       FileSystem::CreateUniquePrivateFolder(m_tempParent, "zel-check-");
   if (!unpacked) return Unreadable(Failure::NTempNotCreated, result);
   CRemovedOnExit removed{*unpacked};
-  if (!CArchiveExtractor(package).ExtractAll(*unpacked))
-    return Unreadable(Failure::NdtNotUnzipped, result);
+  CArchiveExtractor extractor(package);
+  if (!extractor.ExtractAll(*unpacked))
+    return Unreadable(
+        extractor.ExceedsUnpackedLimit() ? Failure::NdtTooLarge : Failure::NdtNotUnzipped, result);
   return CheckUnpacked(*unpacked);
 }
 

@@ -358,8 +358,22 @@ TEST(PackageCheck, APackageThatCannotBeReadGivesZelsIdAndKey) {
   ASSERT_TRUE(WriteZipFixture(badSpc, {{"config.spc", "<theme"}}));
   std::string noScheme = temp / "noscheme.zip";
   ASSERT_TRUE(WriteZipFixture(noScheme, {{"config.spc", "<theme/>"}}));
+  std::string shared = temp / "shared.zip";
+  ASSERT_TRUE(WriteZipSharingData(shared, {{"config.spc", "<theme/>"}}, "config.spc", 2));
+  // The one entry declares nearly 4 GiB unpacked in its central record.
+  std::string large = temp / "large.zip";
+  ASSERT_TRUE(WriteZipFixture(large, {{"config.spc", "<theme/>", false, 0, 0}}));
+  {
+    std::string bytes = ReadFileBytes(large);
+    size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, "\xF0\xFF\xFF\xFF");
+    temp.WriteFile("large.zip", bytes);
+  }
   const std::vector<std::tuple<std::string, int64_t, std::string>> cases = {
       {temp / "missing.zip", 1, "ZEL_MSG_Ndt_file_not_exist"},
+      {shared, 12, "ZEL_MSG_NDT_not_unziped"},
+      {large, 12, "ZEL_MSG_NDT_too_large"},
       {temp / "plain.zip", 12, "ZEL_MSG_NDT_not_unziped"},
       {temp / "folder.zip", 12, "ZEL_MSG_NDT_not_unziped"},
       {noSpc, 17, "ZEL_MSG_Spc_file_not_found"},
