@@ -18,4 +18,10 @@ bool CreateFolderPath(const std::string& path) {
   return CreateFolder(folder) || IsFolder(folder);
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  std::optional<FileIdentity> first = IdentityOf(a);
+  std::optional<FileIdentity> second = IdentityOf(b);
+  return first && second && *first == *second;
+}
+
 }  // namespace FileSystem

@@ -2,6 +2,7 @@
 // link at the path it is given unless it says so.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -40,6 +41,31 @@ std::optional<bool> LiesWithin(const std::string& path, const std::string& folde
 // Whether the two paths name one file, by whatever names and links lead to it: the system's
 // own identity of the files is compared, every link followed. False when either names nothing.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// What tells a file from every other one on the system, whatever names and links lead to it:
+// the device (volume) and the file's number on it.
+struct FileIdentity {
+  uint64_t volume;
+  uint64_t file;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of the file the path leads to, every link followed; none when nothing is there.
+// Two paths name one file exactly when their identities are equal, as IsSameFile says.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// How RealPath takes the last name of a path.
+enum class LastName {
+  Kept,      // as written, not followed: a link there stays the link (a file to write, or one
+             // whose own name matters)
+  Followed,  // resolved like the rest
+};
+// The absolute path that the system means by the path: every link on the way is followed and
+// every "." and ".." taken as the system takes it (on POSIX systems a ".." after a link leads
+// out of the folder the link points to, not back to the link's own folder). A last name of
+// "." or "..", or one followed by a separator, is always followed. Names past the last one
+// that exists are kept as written. None when the path is empty or cannot be resolved (a loop
+// of links, a ".." below a folder that does not exist).
+std::optional<std::string> RealPath(const std::string& path, LastName last);
 
 // Creates one folder; its parent must exist. Private folders are readable by their owner only.
 bool CreateFolder(const std::string& path);

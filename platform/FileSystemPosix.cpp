@@ -141,6 +141,9 @@ std::optional<std::string> RealPathOf(const std::string& path) {
   return std::string(real.get());
 }
 
+// More links than the system itself follows in one path name make a loop.
+constexpr int kLinkLimit = 40;
+
 // The path with every link resolved, as far as something is there: a missing tail is kept
 // as it is written, and a dangling link leads on to where it points.
 std::optional<std::string> ResolvedPath(const std::string& path, int linksLeft) {
@@ -244,8 +247,6 @@ std::optional<std::string> FullPath(const std::string& path) {
 std::optional<bool> LiesWithin(const std::string& path, const std::string& folder) {
   auto target = FollowedStatus(folder);
   if (!target) return false;
-  // More links than the system itself follows in one path name make a loop.
-  constexpr int kLinkLimit = 40;
   std::optional<std::string> resolved = ResolvedPath(path, kLinkLimit);
   if (!resolved) return std::nullopt;
   // The resolved path holds no link, so its parents are the real folders above it.
@@ -256,10 +257,26 @@ std::optional<bool> LiesWithin(const std::string& path, const std::string& folde
   }
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  auto first = FollowedStatus(a);
-  auto second = FollowedStatus(b);
-  return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  auto status = FollowedStatus(path);
+  if (!status) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status->st_dev), static_cast<uint64_t>(status->st_ino)};
+}
+
+std::optional<std::string> RealPath(const std::string& path, LastName last) {
+  if (path.empty()) return std::nullopt;
+  std::string absolute = path;
+  if (path.front() != HostPath::kSeparator) {
+    std::optional<std::string> current = CurrentFolder();
+    if (!current) return std::nullopt;
+    absolute = HostPath::Join(*current, path);
+  }
+  std::string name = absolute.substr(absolute.rfind(HostPath::kSeparator) + 1);
+  if (last == LastName::Followed || name.empty() || name == "." || name == "..")
+    return ResolvedPath(absolute, kLinkLimit);
+  std::optional<std::string> folder = ResolvedPath(ParentOfAbsolute(absolute), kLinkLimit);
+  if (!folder) return std::nullopt;
+  return HostPath::Join(*folder, name);
 }
 
 bool CreateFolder(const std::string& path) {

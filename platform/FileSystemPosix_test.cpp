@@ -33,6 +33,55 @@ TEST(FileSystemPosix, IsSameFileSeesThroughLinksAndOtherNames) {
   EXPECT_FALSE(FileSystem::IsSameFile(folder / "dangling.zip", folder / "dangling.zip"));
 }
 
+// Each path is resolved as the system resolves it: a ".." after a link leaves the folder the
+// link points to, and the last name stays a link only where it is kept.
+TEST(FileSystemPosix, RealPathResolvesAsTheSystemDoes) {
+  CTempFolder folder;
+  folder.WriteFile("real/deep/a.zip", "bytes");
+  folder.WriteFile("real/b.zip", "bytes");
+  fs::create_directory_symlink(folder / "real/deep", folder / "link");
+  fs::create_symlink(folder / "real/b.zip", folder / "file-link.zip");
+  struct Case {
+    const char* path;  // relative to the test folder
+    FileSystem::LastName last;
+    const char* real;  // relative to the test folder
+  };
+  const Case cases[] = {
+      {"link/a.zip", FileSystem::LastName::Kept, "real/deep/a.zip"},
+      {"link/../b.zip", FileSystem::LastName::Kept, "real/b.zip"},
+      {"link/../missing/c.zip", FileSystem::LastName::Kept, "real/missing/c.zip"},
+      {"link/new.zip", FileSystem::LastName::Kept, "real/deep/new.zip"},
+      {"file-link.zip", FileSystem::LastName::Kept, "file-link.zip"},
+      {"file-link.zip", FileSystem::LastName::Followed, "real/b.zip"},
+      {"link", FileSystem::LastName::Followed, "real/deep"},
+      {"link", FileSystem::LastName::Kept, "link"},
+      {"link/", FileSystem::LastName::Kept, "real/deep"},
+      {"link/..", FileSystem::LastName::Kept, "real"},
+      {"real/./deep/../b.zip", FileSystem::LastName::Kept, "real/b.zip"},
+  };
+  for (const Case& c : cases) {
+    const bool kept = c.last == FileSystem::LastName::Kept;
+    EXPECT_EQ(FileSystem::RealPath(folder / c.path, c.last), folder / c.real)
+        << c.path << (kept ? " kept" : " followed");
+  }
+  EXPECT_EQ(FileSystem::RealPath(folder / "missing/../b.zip", FileSystem::LastName::Kept),
+            std::nullopt);
+  EXPECT_EQ(FileSystem::RealPath("", FileSystem::LastName::Followed), std::nullopt);
+}
+
+TEST(FileSystemPosix, IdentityOfIsTheSameForEveryNameOfAFile) {
+  CTempFolder folder;
+  std::string file = folder.WriteFile("a.zip", "bytes");
+  std::string other = folder.WriteFile("b.zip", "bytes");
+  fs::create_hard_link(file, folder / "hard.zip");
+  fs::create_symlink(file, folder / "soft.zip");
+  ASSERT_TRUE(FileSystem::IdentityOf(file));
+  EXPECT_EQ(FileSystem::IdentityOf(folder / "hard.zip"), FileSystem::IdentityOf(file));
+  EXPECT_EQ(FileSystem::IdentityOf(folder / "soft.zip"), FileSystem::IdentityOf(file));
+  EXPECT_NE(FileSystem::IdentityOf(other), FileSystem::IdentityOf(file));
+  EXPECT_EQ(FileSystem::IdentityOf(folder / "missing.zip"), std::nullopt);
+}
+
 fs::perms PermissionsOf(const std::string& path) {
   return fs::symlink_status(path).permissions() & fs::perms::mask;
 }

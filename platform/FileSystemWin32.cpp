@@ -307,19 +307,37 @@ std::optional<bool> LiesWithin(const std::string& path, const std::string& folde
          SameText(outer.substr(0, inner.size()), inner);
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  // Opened through their links and junctions, to the files they lead to.
-  auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
-    CHandle file(::CreateFileW(ForCall(path).c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION facts{};
-    if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &facts)) return std::nullopt;
-    return facts;
-  };
-  auto first = identity(a);
-  auto second = identity(b);
-  return first && second && SameFile(*first, *second);
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  // Opened through its links and junctions, to the file they lead to.
+  CHandle file(::CreateFileW(ForCall(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION facts{};
+  if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &facts)) return std::nullopt;
+  return FileIdentity{facts.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow};
+}
+
+std::optional<std::string> RealPath(const std::string& path, LastName last) {
+  // Windows itself takes "." and ".." by the text of the path, before any link is followed, as
+  // Absolute does.
+  std::string absolute = WidePath::Absolute(path);
+  if (path.empty() || absolute.empty()) return std::nullopt;
+  size_t cut = absolute.find_last_of('\\');
+  bool named = cut != std::string::npos && cut >= 2 && cut + 1 < absolute.size();
+  if (last == LastName::Kept && named && !HostPath::IsSeparator(path.back())) {
+    // The folder of "C:\x" is "C:\", not the drive's current folder "C:".
+    std::optional<std::string> folder =
+        RealPath(absolute.substr(0, cut == 2 ? 3 : cut), LastName::Followed);
+    if (!folder) return std::nullopt;
+    return HostPath::Join(*folder, absolute.substr(cut + 1));
+  }
+  std::string resolved = WidePath::Utf8(ResolvedPath(absolute));
+  if (resolved.empty()) return std::nullopt;
+  // The final path comes as "\\?\C:\..." or "\\?\UNC\server\share\...".
+  if (resolved.starts_with("\\\\?\\UNC\\")) return "\\\\" + resolved.substr(8);
+  if (resolved.starts_with("\\\\?\\")) return resolved.substr(4);
+  return resolved;
 }
 
 bool CreateFolder(const std::string& path) {

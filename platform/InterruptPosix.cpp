@@ -1,4 +1,5 @@
-// Catching SIGINT, SIGTERM and SIGHUP with a handler that only sets a flag.
+// Catching SIGINT, SIGTERM and SIGHUP with a handler that only sets a flag; SIGPIPE with one that
+// does nothing.
 #include <signal.h>
 
 #include <array>
@@ -12,6 +13,7 @@ volatile sig_atomic_t g_requested = 0;
 std::array<struct sigaction, kSignals.size()> g_previous{};
 
 void Remember(int) { g_requested = 1; }
+void Nothing(int) {}
 
 }  // namespace
 
@@ -30,3 +32,13 @@ CInterruptCatch::~CInterruptCatch() {
 }
 
 bool CInterruptCatch::Requested() const { return g_requested != 0; }
+
+void IgnoreClosedPipes() {
+  // Caught rather than ignored: an ignored signal stays ignored in the programs started later,
+  // a caught one gets its default action back at their start.
+  struct sigaction action {};
+  action.sa_handler = Nothing;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &action, nullptr);
+}

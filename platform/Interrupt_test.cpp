@@ -1,8 +1,12 @@
-// Tests of catching interrupts: remembered while caught, handled as before afterwards.
+// Tests of catching interrupts: remembered while caught, handled as before afterwards; a closed
+// pipe fails a write instead of ending the process.
 #include "platform/Interrupt.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -32,4 +36,21 @@ TEST(Interrupt, CaughtWhileTheCatchLivesAndHandledAsBeforeAfterwards) {
     EXPECT_FALSE(fresh.Requested()) << "a new catch starts without a request, signal " << signal;
     ::sigaction(signal, &saved, nullptr);
   }
+}
+
+TEST(Interrupt, AWriteToAClosedPipeFailsInsteadOfEndingTheProcess) {
+  struct sigaction saved {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &saved), 0);
+  IgnoreClosedPipes();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  errno = 0;
+  EXPECT_EQ(::write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(ends[1]);
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &now), 0);
+  EXPECT_NE(now.sa_handler, SIG_IGN) << "a program started later would inherit an ignored signal";
+  ::sigaction(SIGPIPE, &saved, nullptr);
 }

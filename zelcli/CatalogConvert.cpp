@@ -99,10 +99,10 @@ void Picture(const CommandContext& context, CatalogEntry& entry) {
   }
 }
 
-// Converts one package; none when an interrupt cut the run short. A Ctrl-C on a terminal
-// reaches ZEL too, so a run that ended without converting after an interrupt counts as cut
-// short: it leaves neither an output nor a report line, and a resumed run converts it again.
-// A failed run leaves no output either, so that the output folder holds what the report says.
+// Converts one package; none when a stop cut the run short. A Ctrl-C on a terminal reaches
+// ZEL too, so a run that ended without converting after a stop counts as cut short: it leaves
+// no report line, and a resumed run converts it again. The runner puts an output in place only
+// when it is complete, so a run cut short or failed leaves what was at the output as it was.
 std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner& runner,
                                        const CatalogJob& job, bool preview,
                                        const std::function<bool()>& interrupted) {
@@ -117,7 +117,6 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
                     check = CheckUnpackedPackage(context, unpacked);
                   }});
   if (!result.converted) {
-    FileSystem::RemoveTree(job.output);
     if (interrupted()) return std::nullopt;
     check = CheckPackage(context, job.input);
   }
@@ -135,12 +134,12 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
   return entry;
 }
 
-// One whole line on standard output, never mixed with another thread's.
-void PrintLine(const std::string& line) {
+// One whole line on standard output, never mixed with another thread's; false when it cannot
+// be written (the reader of a pipe has gone).
+bool PrintLine(const std::string& line) {
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  return std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
 void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total, size_t kept,
@@ -180,7 +179,9 @@ void CCatalogConvert::Register(CLI::App& command) {
 int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::string>& paths,
                          bool quiet, bool json, bool preview) {
   Clock::time_point begin = Clock::now();
-  std::string outputFolder = FileSystem::FullPath(m_outputFolder).value_or(m_outputFolder);
+  // A link to a folder is that folder, as the plan takes it.
+  std::string outputFolder =
+      FileSystem::RealPath(m_outputFolder, FileSystem::LastName::Followed).value_or(m_outputFolder);
   CCatalogPlan plan;
   if (!plan.Make(paths, outputFolder)) {
     std::string about;
@@ -207,6 +208,9 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   size_t left = plan.Count() - kept.count;
 
   CInterruptCatch interrupts;
+  // A closed standard output stops the run as an interrupt does.
+  std::atomic<bool> outputClosed{false};
+  auto stopAsked = [&] { return interrupts.Requested() || outputClosed; };
   std::atomic<bool> stopping{false};
   std::atomic<bool> reportLost{false};
   CCatalogTally tally;
@@ -222,12 +226,11 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   auto convert = [&](CZelRunner& runner) {
     for (size_t i = next++; i < plan.Count() && !stopping; i = next++) {
       if (kept.kept[i]) continue;
-      std::optional<CatalogEntry> entry =
-          ConvertOne(context, runner, plan.Job(i), preview,
-                     [&] { return stopping || interrupts.Requested(); });
+      std::optional<CatalogEntry> entry = ConvertOne(context, runner, plan.Job(i), preview,
+                                                     [&] { return stopping || stopAsked(); });
       if (!entry) break;
       if (!report.Add(*entry)) reportLost = true;
-      if (json) PrintLine(CatalogEntryLine(*entry));
+      if (json && !outputClosed && !PrintLine(CatalogEntryLine(*entry))) outputClosed = true;
       tally.Add(*entry);
       ended.notify_one();
     }
@@ -242,7 +245,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
     for (auto& runner : runners) workers.emplace_back(convert, std::ref(*runner));
     std::unique_lock<std::mutex> lock(endedLock);
     for (;;) {
-      if (interrupts.Requested() && !stopping.exchange(true))
+      if (stopAsked() && !stopping.exchange(true))
         for (auto& runner : runners) runner->Cancel();
       CCatalogTally::Counts counts = tally.Now();
       progress.Draw(counts.converted + counts.failed, counts.failed, SecondsSince(begin));

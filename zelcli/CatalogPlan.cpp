@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "ConvertCommand.h"
@@ -14,13 +16,13 @@
 
 namespace {
 
-bool IsPackageName(const std::string& name) {
-  return TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip";
+// A folder the user names, as the system resolves it: a link to a folder is that folder.
+std::string RealFolder(const std::string& path) {
+  return FileSystem::RealPath(path, FileSystem::LastName::Followed).value_or(path);
 }
 
-bool IsInside(const std::string& path, const std::string& folder) {
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         HostPath::IsSeparator(path[folder.size()]);
+bool IsPackageName(const std::string& name) {
+  return TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip";
 }
 
 // Paths whose ASCII letters differ only in case, which a Windows folder takes for one name, get
@@ -64,13 +66,14 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
   m_folders.clear();
   m_names.clear();
   m_packages.clear();
-  m_outputFolder = FileSystem::FullPath(outputFolder).value_or(outputFolder);
+  m_outputFolder = RealFolder(outputFolder);
   for (const std::string& path : paths) {
-    std::string full = FileSystem::FullPath(path).value_or(path);
-    if (FileSystem::IsFolder(full)) {
-      AddFolder(full);
-    } else if (FileSystem::Exists(full)) {
-      Add(kGivenFile, full);
+    std::string folder = RealFolder(path);
+    std::string file = FileSystem::RealPath(path, FileSystem::LastName::Kept).value_or(path);
+    if (FileSystem::IsFolder(folder)) {
+      AddFolder(folder);
+    } else if (FileSystem::Exists(file)) {
+      Add(kGivenFile, file);
     } else {
       return Fail(ZelMessage::kInputNotFound, {path});
     }
@@ -83,7 +86,7 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
 CatalogJob CCatalogPlan::Job(size_t index) const { return {Input(index), Output(index)}; }
 
 void CCatalogPlan::AddFolder(const std::string& folder) {
-  if (folder == m_outputFolder || IsInside(folder, m_outputFolder)) return;
+  if (FileSystem::LiesWithin(folder, m_outputFolder).value_or(false)) return;
   std::vector<FileSystem::FolderEntry> entries =
       FileSystem::ListFolder(folder).value_or(std::vector<FileSystem::FolderEntry>{});
   auto index = static_cast<uint32_t>(m_folders.size());
@@ -154,6 +157,27 @@ bool CCatalogPlan::CheckOutputs() {
          at != inputs.end() && at->first == digest; ++at)
       if (EqualIgnoringCase(Input(at->second), output))
         return Fail(ZelMessage::kOutputOverwritesInput, {Input(i), output});
+  }
+  return CheckOutputsAreNoInputs();
+}
+
+// An output that is there already may be another name of a package: a link to it, a hard
+// link, or the package itself reached through a linked folder. The files are compared by the
+// system's identity of them, each looked up once.
+bool CCatalogPlan::CheckOutputsAreNoInputs() {
+  std::map<FileSystem::FileIdentity, size_t> outputs;
+  for (size_t i = 0; i < Count(); ++i)
+    if (std::optional<FileSystem::FileIdentity> identity = FileSystem::IdentityOf(Output(i)))
+      outputs.emplace(*identity, i);
+  if (outputs.empty()) return true;
+  for (size_t i = 0; i < Count(); ++i) {
+    std::optional<FileSystem::FileIdentity> identity = FileSystem::IdentityOf(Input(i));
+    auto found = identity ? outputs.find(*identity) : outputs.end();
+    if (found == outputs.end()) continue;
+    // The package whose output it is, the output, and the package it is another name of.
+    std::vector<std::string> about = {Input(found->second), Output(found->second)};
+    if (Input(i) != about.back()) about.push_back(Input(i));
+    return Fail(ZelMessage::kOutputOverwritesInput, std::move(about));
   }
   return true;
 }

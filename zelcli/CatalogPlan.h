@@ -13,12 +13,14 @@ struct CatalogJob {
 
 class CCatalogPlan {
  public:
-  // Each path is a package, or a folder searched with its sub-folders for "*.zip" (links are
-  // not followed, and nothing inside the output folder is taken). Every package converts into
+  // Each path is a package, or a folder searched with its sub-folders for "*.zip". The paths
+  // given and the output folder are taken as the system resolves them, through links (a link
+  // to a folder is that folder); links met inside a folder are not followed, and nothing inside
+  // the output folder, by whatever path it is reached, is taken. Every package converts into
   // "<name>-qtheme.zip" in the output folder. False, with the reason in Error(), when a path
   // does not exist, when there is no package, or when two packages would write one output
   // (names that differ only in case count as one, as they do on Windows) or an output would
-  // overwrite a package.
+  // overwrite a package (by its name, or as another name of the same file).
   bool Make(const std::vector<std::string>& paths, const std::string& outputFolder);
 
   // The packages in the order of the paths, those of a folder sorted by name; each only once.
@@ -45,6 +47,7 @@ class CCatalogPlan {
   std::string Output(size_t index) const;
   void DropRepeatedInputs();
   bool CheckOutputs();
+  bool CheckOutputsAreNoInputs();
 
   std::string m_outputFolder;
   std::vector<std::string> m_folders;

@@ -108,3 +108,26 @@ TEST(CatalogPlan, AClashAmongManyPackagesIsFound) {
   EXPECT_EQ(plan.ErrorPaths(),
             (std::vector<std::string>{folder / "in/p2999.zip", folder / "more/P2999.ZIP"}));
 }
+
+// A folder named through a link is the folder it leads to, the output folder is never searched
+// by whatever path it is reached, and an output that is another name of a package is refused.
+TEST(CatalogPlan, PathsAreTakenAsTheSystemResolvesThem) {
+  CTempFolder folder;
+  for (const char* name : {"real/a.zip", "real/out/old-qtheme.zip", "other/b.zip"})
+    folder.WriteFile(name, "bytes");
+  ASSERT_EQ(::symlink((folder / "real").c_str(), (folder / "catalog").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "real/out").c_str(), (folder / "out").c_str()), 0);
+  CCatalogPlan plan;
+  ASSERT_TRUE(plan.Make({folder / "catalog", folder / "catalog/../other/b.zip"}, folder / "out"))
+      << plan.ErrorKey();
+  EXPECT_EQ(Inputs(plan, folder), (std::vector<std::string>{"real/a.zip", "other/b.zip"}));
+  EXPECT_EQ(plan.Job(0).output, folder / "real/out/a-qtheme.zip");
+
+  ASSERT_EQ(::link((folder / "other/b.zip").c_str(), (folder / "real/out/a-qtheme.zip").c_str()),
+            0);
+  EXPECT_FALSE(plan.Make({folder / "catalog", folder / "other/b.zip"}, folder / "out"));
+  EXPECT_EQ(plan.ErrorKey(), ZelMessage::kOutputOverwritesInput);
+  EXPECT_EQ(plan.ErrorPaths(),
+            (std::vector<std::string>{folder / "real/a.zip", folder / "real/out/a-qtheme.zip",
+                                      folder / "other/b.zip"}));
+}

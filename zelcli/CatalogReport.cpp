@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -16,13 +17,55 @@ std::optional<std::string> TextOrNone(const Json& value) {
   return std::nullopt;
 }
 
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int high = digit(hex[i]);
+    int low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high << 4 | low);
+  }
+  return bytes;
+}
+
+// A path that is not valid UTF-8 cannot be a JSON text as it is: the field gets it with
+// replacement characters, for people, and "<field>_hex" its bytes, from which a reader takes
+// the path back whole.
+void PutPath(Json& line, const std::string& field, const std::optional<std::string>& path) {
+  line[field] = OptionalText(path);
+  if (path && !TextCodec::IsUtf8(*path)) line[field + "_hex"] = Hex(*path);
+}
+
+// The path of a field written by PutPath.
+std::optional<std::string> PathOf(const Json& line, const std::string& field) {
+  if (std::optional<std::string> hex = TextOrNone(line.value(field + "_hex", Json())))
+    if (std::optional<std::string> bytes = FromHex(*hex)) return bytes;
+  return TextOrNone(line.value(field, Json()));
+}
+
 }  // namespace
 
 std::string CatalogEntryLine(const CatalogEntry& entry) {
   Json line;
-  line["input"] = entry.input;
+  PutPath(line, "input", entry.input);
   line["input_sha256"] = entry.inputSha256;
-  line["output"] = OptionalText(entry.output);
+  PutPath(line, "output", entry.output);
   line["output_sha256"] = OptionalText(entry.outputSha256);
   line["result"] = entry.converted ? "converted" : "failed";
   line["id"] = entry.id ? Json(*entry.id) : Json();
@@ -30,8 +73,8 @@ std::string CatalogEntryLine(const CatalogEntry& entry) {
   line["text"] = entry.text;
   line["warnings"] = entry.warnings;
   line["seconds"] = entry.seconds;
-  if (entry.preview) line["preview"] = *entry.preview;
-  // A path or a text that is not UTF-8 is written with replacement characters, never refused.
+  if (entry.preview) PutPath(line, "preview", entry.preview);
+  // A text that is not UTF-8 is written with replacement characters, never refused.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -41,9 +84,9 @@ std::optional<CatalogEntry> ParseCatalogEntry(std::string_view text) {
       !line.value("result", Json()).is_string())
     return std::nullopt;
   CatalogEntry entry;
-  entry.input = line["input"].get<std::string>();
+  entry.input = PathOf(line, "input").value_or("");
   entry.inputSha256 = TextOrNone(line.value("input_sha256", Json())).value_or("");
-  entry.output = TextOrNone(line.value("output", Json()));
+  entry.output = PathOf(line, "output");
   entry.outputSha256 = TextOrNone(line.value("output_sha256", Json()));
   entry.converted = line["result"] == "converted";
   if (line.value("id", Json()).is_number_integer()) entry.id = line["id"].get<int64_t>();
@@ -52,7 +95,7 @@ std::optional<CatalogEntry> ParseCatalogEntry(std::string_view text) {
   for (const Json& warning : line.value("warnings", Json::array()))
     if (warning.is_string()) entry.warnings.push_back(warning.get<std::string>());
   if (line.value("seconds", Json()).is_number()) entry.seconds = line["seconds"].get<double>();
-  entry.preview = TextOrNone(line.value("preview", Json()));
+  entry.preview = PathOf(line, "preview");
   return entry;
 }
 

@@ -27,9 +27,11 @@ struct CatalogEntry {
 
 // The entry as one line: {"input", "input_sha256", "output", "output_sha256", "result",
 // "id", "key", "text", "warnings", "seconds"} (and "preview" when a picture was drawn) and a
-// line feed.
+// line feed. A path that is not valid UTF-8 gets, after its field, "input_hex", "output_hex"
+// or "preview_hex" with its bytes in lower-case hex, and replacement characters in the field.
 std::string CatalogEntryLine(const CatalogEntry& entry);
-// The entry of a line written by CatalogEntryLine; none for anything else.
+// The entry of a line written by CatalogEntryLine, its paths taken back whole; none for
+// anything else.
 std::optional<CatalogEntry> ParseCatalogEntry(std::string_view line);
 
 class CCatalogReport {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/TextCodec.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -67,6 +68,31 @@ TEST(CatalogReport, LinesReadBackAsWritten) {
     ASSERT_TRUE(back) << line;
     ExpectSame(*back, entry);
   }
+}
+
+// A path that is not UTF-8 is kept whole beside its display text, so that a later run finds
+// its package again; the line itself stays valid UTF-8.
+TEST(CatalogReport, APathThatIsNotUtf8ReadsBackWhole) {
+  CatalogEntry entry = Converted();
+  const char kNotUtf8 = '\xFF';
+  entry.input = std::string("/themes/th") + kNotUtf8 + "eme.zip";
+  entry.output = std::string("/out/th") + kNotUtf8 + "eme-qtheme.zip";
+  entry.preview = std::string("/out/th") + kNotUtf8 + "eme-qtheme.png";
+  std::string line = CatalogEntryLine(entry);
+  EXPECT_TRUE(TextCodec::IsUtf8(line)) << line;
+  const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
+  EXPECT_NE(line.find("\"input\":\"/themes/th" + replaced +
+                      "eme.zip\",\"input_hex\":\"2f7468656d65732f7468ff656d652e7a6970\""),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\"output_hex\":"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"preview_hex\":"), std::string::npos) << line;
+  std::optional<CatalogEntry> back = ParseCatalogEntry(line);
+  ASSERT_TRUE(back) << line;
+  ExpectSame(*back, entry);
+  EXPECT_EQ(back->preview, entry.preview);
+  EXPECT_EQ(CatalogEntryLine(Converted()).find("_hex"), std::string::npos)
+      << "a UTF-8 path gets no second field";
 }
 
 TEST(CatalogReport, OtherTextIsNoEntry) {

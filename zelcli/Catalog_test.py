@@ -249,6 +249,189 @@ class CatalogTest(unittest.TestCase):
         self.assertIn("2 of 2 packages converted", run.stdout)
 
 
+    def package_copies(self, folder, count, broken=0):
+        """The first converting packages of the catalog, and broken ones, copied into a folder."""
+        folder.mkdir(parents=True)
+        good = [p for p in self.packages if p not in self.broken][:count]
+        bad = sorted(self.broken)[:broken]
+        for package in good + bad:
+            shutil.copy(package, folder / Path(package).name)
+        return [folder / Path(p).name for p in good], [folder / Path(p).name for p in bad]
+
+    def files_below(self, folder):
+        """Every file, link and folder below the folder, links not followed, with its bytes."""
+        files = {}
+        for path in sorted(Path(folder).rglob("*")):
+            if path.is_symlink():
+                files[str(path)] = "-> " + os.readlink(path)
+            elif path.is_file():
+                files[str(path)] = path.read_bytes()
+            else:
+                files[str(path)] = "(folder)"
+        return files
+
+    def test_what_stands_at_an_output_name_is_replaced_only_by_a_new_package(self):
+        # Each row: what stands at the output name, and whether that package converts.
+        rows = (("a folder, the package broken", "folder", False),
+                ("a folder, the package sound", "folder", True),
+                ("a link to a file outside, the package broken", "link", False),
+                ("a link to a file outside, the package sound", "link", True))
+        for number, (label, there, converts) in enumerate(rows):
+            with self.subTest(label):
+                base = self.root / f"standing-{number}"
+                good, bad = self.package_copies(base / "in", 1, 1)
+                package = good[0] if converts else bad[0]
+                out = base / "out"
+                out.mkdir()
+                output = out / (package.stem + "-qtheme.zip")
+                outside = base / "outside.zip"
+                outside.write_bytes(b"a file of the user's outside the output folder")
+                if there == "folder":
+                    (output / "inner").mkdir(parents=True)
+                    (output / "inner" / "notes.txt").write_text("the user's notes")
+                else:
+                    output.symlink_to(outside)
+                folder_before = self.files_below(output) if there == "folder" else None
+                run = self.zel("convert", package, "--output-dir", out, "--json")
+                line = json.loads(run.stdout.splitlines()[0])
+                self.assertEqual(outside.read_bytes(), b"a file of the user's outside the output folder")
+                if there == "folder":
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(line["result"], "failed")
+                    if converts:
+                        self.assertEqual(line["key"], "ZEL_CMD_Output_not_written")
+                    self.assertEqual(self.files_below(output), folder_before, "the folder is kept whole")
+                elif converts:
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.assertFalse(output.is_symlink(), "the link is replaced by the package")
+                    self.assertEqual(line["output_sha256"], sha256(output))
+                else:
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(os.readlink(output), str(outside), "the link is left as it was")
+                self.assertEqual(sorted(p.name for p in out.iterdir()), sorted([output.name, REPORT]),
+                                 "nothing else is left in the output folder")
+                self.assertTempIsEmpty()
+
+    def test_an_output_that_is_another_name_of_a_package_is_refused_before_any_work(self):
+        rows = ("a hard link to a package at an output name",
+                "a symbolic link to a package at an output name",
+                "an output folder that is a link to the folder of the packages")
+        for number, label in enumerate(rows):
+            with self.subTest(label):
+                base = self.root / f"other-name-{number}"
+                (first, second), _ = self.package_copies(base / "in", 2)
+                out = base / "out"
+                arguments = [base / "in"]
+                if number == 2:
+                    # The second package is named as the first one's output would be.
+                    second = second.rename(second.with_name(first.stem + "-qtheme.zip"))
+                    out.symlink_to(base / "in")
+                    arguments = [first, second]
+                else:
+                    out.mkdir()
+                    target = out / (first.stem + "-qtheme.zip")
+                    if number == 0:
+                        os.link(second, target)
+                    else:
+                        target.symlink_to(second)
+                before = self.files_below(base)
+                run = self.zel("convert", *arguments, "--output-dir", out)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn("ZEL_CMD_Output_overwrites_input", run.stderr)
+                self.assertIn(str(second), run.stderr)
+                self.assertEqual(self.files_below(base), before, "nothing was written")
+                self.assertTempIsEmpty()
+
+    def test_folders_reached_through_links_are_the_folders_they_lead_to(self):
+        base = self.root / "linked"
+        good, _ = self.package_copies(base / "real" / "catalog", 3)
+        (base / "real" / "deep").mkdir()
+        (base / "catalog-link").symlink_to(base / "real" / "catalog")
+        (base / "deep-link").symlink_to(base / "real" / "deep")
+        (base / "real" / "out").mkdir()
+        (base / "out-link").symlink_to(base / "real" / "out")
+        (base / "real" / "catalog" / "out").mkdir()
+        (base / "inner-out-link").symlink_to(base / "real" / "catalog" / "out")
+        # What "deep-link/../catalog/NAME" would name if ".." were taken from the text.
+        (base / "catalog").mkdir()
+        (base / "catalog" / good[0].name).write_bytes(b"not a package")
+        real = base / "real"
+        # Each row: the arguments, the output folder as the system names it, and the packages.
+        rows = (("a catalog folder that is a link", [base / "catalog-link", "--output-dir",
+                                                     base / "out-a"], base / "out-a", good),
+                ("an output folder that is a link", [real / "catalog", "--output-dir",
+                                                     base / "out-link"], real / "out", good),
+                ("an output folder inside the catalog through a link",
+                 [real / "catalog", "--output-dir", base / "inner-out-link"],
+                 real / "catalog" / "out", good),
+                ("a \"..\" after a link", [base / "deep-link" / ".." / "catalog" / good[0].name,
+                                           "--output-dir", base / "out-b"], base / "out-b",
+                 good[:1]))
+        for label, arguments, out, packages in rows:
+            with self.subTest(label):
+                # Twice: the second run finds the same packages, never the outputs of the first.
+                for attempt in (1, 2):
+                    run = self.zel("convert", *arguments, "--json")
+                    self.assertEqual(run.returncode, 0, f"run {attempt}: {run.stdout}{run.stderr}")
+                    ran = sorted(json.loads(line)["input"] for line in run.stdout.splitlines())
+                    self.assertEqual(ran, sorted(str(p) for p in packages), f"run {attempt}")
+                    self.assertOutputsMatchReport(out)
+                    self.assertTempIsEmpty()
+        self.assertEqual((base / "catalog" / good[0].name).read_bytes(), b"not a package")
+
+    def test_a_package_whose_path_is_not_utf8_is_kept_by_resume(self):
+        base = self.root / "not-utf8"
+        (base / "in").mkdir(parents=True)
+        name = b"th\xffeme"
+        package = os.path.join(os.fsencode(base / "in"), name + b".zip")
+        shutil.copy(self.packages[0] if self.packages[0] not in self.broken else
+                    next(p for p in self.packages if p not in self.broken), package)
+        out = base / "out"
+        arguments = [ZEL, "convert", os.fsencode(base / "in"), "--output-dir", os.fsencode(out)]
+        first = subprocess.run(arguments, capture_output=True, env=self.env, timeout=RUN_GUARD)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        output = os.path.join(os.fsencode(out), name + b"-qtheme.zip")
+        self.assertTrue(os.path.isfile(output))
+        text = (out / REPORT).read_bytes().decode("utf-8")  # strict: the report is UTF-8
+        [line] = [json.loads(line) for line in text.splitlines()]
+        self.assertEqual(line["result"], "converted")
+        self.assertEqual(bytes.fromhex(line["input_hex"]), package, "a reader finds the package")
+        self.assertEqual(bytes.fromhex(line["output_hex"]), output, "and its output")
+        self.assertIn("\ufffd", line["input"], "the display text marks the byte")
+
+        resumed = subprocess.run(arguments + ["--resume", "--json"], capture_output=True,
+                                 env=self.env, timeout=RUN_GUARD)
+        self.assertEqual(resumed.returncode, 0, resumed.stderr)
+        self.assertEqual(resumed.stdout, b"", "the package is kept, not converted again")
+        self.assertEqual(len((out / REPORT).read_bytes().splitlines()), 1)
+        self.assertTempIsEmpty()
+
+    def test_a_closed_standard_output_stops_cleanly(self):
+        base = self.root / "closed-output"
+        good, _ = self.package_copies(base / "in", 6)
+        rows = (("one package", ["convert", "--json", good[0], base / "single.zip"], None),
+                ("a catalog", ["convert", "--json", "--jobs", "1", base / "in", "--output-dir",
+                               base / "out"], base / "out"))
+        for label, arguments, out in rows:
+            with self.subTest(label):
+                reader, writer = os.pipe()
+                os.close(reader)  # the reader has gone before anything is written
+                try:
+                    run = subprocess.run([ZEL, *map(str, arguments)], stdout=writer,
+                                         stderr=subprocess.PIPE, text=True, env=self.env,
+                                         timeout=RUN_GUARD)
+                finally:
+                    os.close(writer)
+                self.assertEqual(run.returncode, 1, f"ended with {run.returncode}: {run.stderr}")
+                if out is not None:
+                    self.assertIn("ZEL_CMD_Catalog_interrupted", run.stderr)
+                    self.assertLess(len(report_lines(out)), len(good), "the run stopped early")
+                    self.assertOutputsMatchReport(out)
+                self.assertEqual(sorted(p.name for p in base.iterdir() if p.name.startswith(".zel-")),
+                                 [])
+                self.assertTempIsEmpty()
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__.strip().splitlines()[0])

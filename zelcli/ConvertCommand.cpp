@@ -2,8 +2,13 @@
 #include "ConvertCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "CheckCommand.h"
 #include "PackagePreview.h"
@@ -13,12 +18,46 @@
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
+#include "platform/Interrupt.h"
 
 namespace {
 
 // The folder a path lies in ("/" for a path directly below the root).
 std::string FolderOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
+}
+
+// The package the user names, as the system resolves its path; its own name is kept, since
+// the output's name comes from it.
+std::string PackagePath(const std::string& path) {
+  return FileSystem::RealPath(path, FileSystem::LastName::Kept).value_or(path);
+}
+
+ZelRunResult Refused(const CommandContext& context, std::string_view key) {
+  ZelRunResult result;
+  result.key = std::string(key);
+  result.text = context.texts.Text(key);
+  return result;
+}
+
+// Runs ZEL on the package; a stop asked for before or while it runs ends ZEL at once and the
+// run reports kCancelled, with nothing written at the output.
+ZelRunResult ConvertUnlessStopped(CZelRunner& runner, const ZelRunRequest& request,
+                                  const CInterruptCatch& interrupts) {
+  constexpr auto kPause = std::chrono::milliseconds(20);
+  std::jthread watcher([&](std::stop_token ended) {
+    std::mutex lock;
+    std::condition_variable_any pause;
+    std::unique_lock<std::mutex> guard(lock);
+    while (!ended.stop_requested()) {
+      if (interrupts.Requested()) {
+        runner.Cancel();
+        return;
+      }
+      pause.wait_for(guard, ended, kPause, [] { return false; });
+    }
+  });
+  return runner.Run(request);
 }
 
 }  // namespace
@@ -53,22 +92,36 @@ int CConvertCommand::Run(const CommandContext& context) {
                "--output-dir\n", stderr);
     return ExitUsage;
   }
-  std::string input = FileSystem::FullPath(m_paths[0]).value_or(m_paths[0]);
-  std::string output = m_paths.size() < 2 ? DefaultOutput(input)
-                                          : FileSystem::FullPath(m_paths[1]).value_or(m_paths[1]);
+  // Caught from here on, so that a stop at any point leaves nothing behind.
+  CInterruptCatch interrupts;
+  std::string input = PackagePath(m_paths[0]);
+  std::string output = m_paths.size() < 2 ? DefaultOutput(input) : PackagePath(m_paths[1]);
 
   ZelRunResult result;
   PackageCheckResult check;
+  std::string about;
   if (!FileSystem::IsFolder(FolderOf(output))) {
-    result.key = ZelMessage::kOutputFolderMissing;
-    result.text = context.texts.Text(result.key);
+    result = Refused(context, ZelMessage::kOutputFolderMissing);
+    about = FolderOf(output);
+  } else if (FileSystem::IsSameFile(input, output)) {
+    result = Refused(context, ZelMessage::kOutputOverwritesInput);
+    about = input + ", " + output;
   } else {
     // What ZEL would say of a package it cannot read, it says itself below.
     check = CheckPackage(context, input);
     if (!m_json) PrintFindings(stderr, check, !m_quiet);
     CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
-    result = runner.Run({input, output, [&spinner] { spinner.Turn(); }, {}});
+    result = ConvertUnlessStopped(runner, {input, output, [&spinner] { spinner.Turn(); }, {}},
+                                  interrupts);
+    // A Ctrl-C on a terminal reaches ZEL too, which then ends without its last line.
+    if (!result.converted && interrupts.Requested()) {
+      result.id.reset();
+      result.compilerLog.clear();
+      result.key = std::string(ZelMessage::kCancelled);
+      result.text = context.texts.Text(result.key);
+    }
+    if (result.key == ZelMessage::kOutputNotWritten) about = output;
   }
 
   // A converted package is drawn when asked; a picture that cannot be made fails the command.
@@ -85,8 +138,7 @@ int CConvertCommand::Run(const CommandContext& context) {
     }
     std::fputs(JsonLine(object).c_str(), stdout);
   } else if (!result.converted) {
-    PrintError(context.texts, result.id, result.key,
-               result.key == ZelMessage::kOutputFolderMissing ? FolderOf(output) : "");
+    PrintError(context.texts, result.id, result.key, about);
     if (!result.compilerLog.empty()) std::fputs(result.compilerLog.c_str(), stderr);
   } else {
     if (!m_quiet) {

@@ -31,14 +31,15 @@ inline constexpr std::string_view kConverterNotStarted = "ZEL_CMD_Converter_not_
 inline constexpr std::string_view kConverterEndedEarly = "ZEL_CMD_Converter_ended_early";
 inline constexpr std::string_view kTempNotCreated = "ZEL_CMD_Temp_folder_not_created";
 inline constexpr std::string_view kOutputFolderMissing = "ZEL_CMD_Output_folder_not_found";
+inline constexpr std::string_view kOutputNotWritten = "ZEL_CMD_Output_not_written";
 inline constexpr std::string_view kCancelled = "ZEL_CMD_Conversion_cancelled";
 inline constexpr std::string_view kConvTagsUnreadable = "ZEL_CMD_Convtag_folder_not_readable";
 inline constexpr std::string_view kPreviewFailed = "ZEL_CMD_Preview_failed";
+inline constexpr std::string_view kOutputOverwritesInput = "ZEL_CMD_Output_overwrites_input";
 // A catalog (zel convert --output-dir).
 inline constexpr std::string_view kInputNotFound = "ZEL_CMD_Input_not_found";
 inline constexpr std::string_view kNoPackages = "ZEL_CMD_No_packages_found";
 inline constexpr std::string_view kOutputsClash = "ZEL_CMD_Outputs_clash";
-inline constexpr std::string_view kOutputOverwritesInput = "ZEL_CMD_Output_overwrites_input";
 inline constexpr std::string_view kReportNotWritten = "ZEL_CMD_Report_not_written";
 inline constexpr std::string_view kCatalogInterrupted = "ZEL_CMD_Catalog_interrupted";
 }  // namespace ZelMessage

@@ -22,6 +22,7 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kInputNotFound,       ZelMessage::kNoPackages,
     ZelMessage::kOutputsClash,        ZelMessage::kOutputOverwritesInput,
     ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
+    ZelMessage::kOutputNotWritten,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {

@@ -31,7 +31,7 @@ int CPreviewCommand::Run(const CommandContext& context) {
 PreviewRequest CPreviewCommand::RequestFor(const CommandContext& context,
                                            const std::string& package, const Options& options) {
   PreviewRequest request;
-  request.package = FileSystem::FullPath(package).value_or(package);
+  request.package = FileSystem::RealPath(package, FileSystem::LastName::Kept).value_or(package);
   request.picture =
       options.picture.empty() ? CPackagePreview::PicturePathFor(request.package) : options.picture;
   request.report = options.report;
@@ -45,6 +45,13 @@ PreviewRequest CPreviewCommand::RequestFor(const CommandContext& context,
 bool CPreviewCommand::Write(const CommandContext& context, const std::string& package,
                             const Options& options) {
   const PreviewRequest request = RequestFor(context, package, options);
+  for (const std::string& written : {request.picture, request.report}) {
+    if (!written.empty() && FileSystem::IsSameFile(request.package, written)) {
+      PrintError(context.texts, std::nullopt, ZelMessage::kOutputOverwritesInput,
+                 request.package + ", " + written);
+      return false;
+    }
+  }
   CPackagePreview preview;
   const bool written = preview.Run(request);
   for (const std::string& warning : preview.Warnings()) {

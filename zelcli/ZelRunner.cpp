@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "StagedOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/PipedProcess.h"
@@ -67,13 +68,15 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     ~Tidied() { runner.TidyTemp(); }
   } tidied{*this};
   const std::string& temp = *m_temp;
+  CStagedOutput staged(request.output);
+  if (!staged.Made()) return finish(ZelMessage::kOutputNotWritten);
 
   CPipedProcess process;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_cancelled) return finish(ZelMessage::kCancelled);
     // ZEL finds its compiler and tag files in its current folder, and its work tree in TEMP.
-    if (!process.Start(m_tree.Program(), {request.input, request.output, "-p"}, m_tree.Folder(),
+    if (!process.Start(m_tree.Program(), {request.input, staged.Path(), "-p"}, m_tree.Folder(),
                        {{"TEMP", temp}}))
       return finish(ZelMessage::kConverterNotStarted);
     m_process = &process;
@@ -96,6 +99,7 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
   // ZEL builds its work tree below the temporary folder it is given and leaves it there.
   CWorkTree workTree(temp);
   if (end->code == 0 && result.exitCode == 0) {
+    if (!staged.Publish()) return finish(ZelMessage::kOutputNotWritten);
     result.converted = true;
     ZelRunResult converted = finish(end->text);
     if (request.onConverted) request.onConverted(workTree.NTheme());

@@ -16,8 +16,10 @@
 class CPipedProcess;
 
 struct ZelRunRequest {
-  std::string input;   // absolute path of the input package
-  std::string output;  // absolute path of the output package
+  std::string input;  // absolute path of the input package
+  // Absolute path of the output package. ZEL writes it beside that path, and it is moved there
+  // only when ZEL converted it (StagedOutput.h): what is at the path stays as it was otherwise.
+  std::string output;
   // Called from the running thread for every heartbeat line of ZEL.
   std::function<void()> onHeartbeat;
   // Called from the running thread when ZEL converted the package, before its work tree is

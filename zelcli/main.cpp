@@ -1,5 +1,6 @@
 // zel: the command people use to convert and check theme packages; it drives ZEL.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -7,6 +8,7 @@
 #include "Command.h"
 #include "HelpCommand.h"
 #include "Report.h"
+#include "platform/Interrupt.h"
 
 #ifndef ZEL_VERSION
 #error "ZEL_VERSION must name the version"
@@ -24,6 +26,9 @@ int UsageError(const CLI::App& program, const CLI::Error& error) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
+  // A reader of the output that goes away (zel ... | head) fails zel's writes instead of killing
+  // it, so that every command ends as cleanly as on a stop.
+  IgnoreClosedPipes();
   CLI::App program(
       "zel converts handset theme packages of the Norvek format into theme packages "
       "for Qualcomm handsets, and checks them first.",
@@ -62,6 +67,11 @@ int main(int argc, char** argv) {
     return ExitFailed;
   }
   CommandContext context{*tree, *texts};
-  for (CLI::App* parsed : program.get_subcommands()) return byName.at(parsed)->Run(context);
+  for (CLI::App* parsed : program.get_subcommands()) {
+    int code = byName.at(parsed)->Run(context);
+    // What could not be written out was not said: the command did not do all it was asked.
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return written ? code : std::max<int>(code, ExitFailed);
+  }
   return ExitUsage;
 }
