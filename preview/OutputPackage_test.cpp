@@ -82,7 +82,10 @@ namespace {
 TEST(OutputPackage, RefusesMoreEntriesThanItsBound) {
   std::vector<ZipFixtureEntry> entries;
   for (size_t i = 0; i <= COutputPackage::kMaxEntries; ++i) {
-    entries.push_back({"e" + std::to_string(i), "", false, 0, 0});
+    // Appended rather than added: g++ 12 at -O3 takes "e" + a number for an overlapping copy.
+    std::string name = "e";
+    name += std::to_string(i);
+    entries.push_back({name, "", false, 0, 0});
   }
   COutputPackage package;
   std::string error;
