@@ -278,13 +278,60 @@ def skin_seeds():
     }
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
 def png_bytes(width, height, colour_type, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     raw = b"".join(b"\x00" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
-            + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+            + png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
+
+
+def inflating_png(inflated):
+    """A 1 x 1 RGBA PNG whose image data inflates to far more than its one row of 5 bytes."""
+    header = struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+            + png_chunk(b"IDAT", zlib.compress(bytes(inflated), 9)) + png_chunk(b"IEND", b""))
+
+
+def empty_scans_jpeg(width, height, scans):
+    """A greyscale progressive JPEG of empty blocks: a DC scan, then scans of one AC coefficient
+    each, every one a run of empty blocks, in a valid progression."""
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+
+    def entropy(bits):
+        bits += "1" * (-len(bits) % 8)
+        out = bytearray()
+        for at in range(0, len(bits), 8):
+            out.append(int(bits[at:at + 8], 2))
+            if out[-1] == 0xFF:
+                out.append(0)
+        return bytes(out)
+
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    runs, left = "", blocks
+    while left:
+        run = min(left, 32767)
+        r = run.bit_length() - 1
+        runs += format(r, "04b") + (format(run - (1 << r), "0%db" % r) if r else "")
+        left -= run
+    out = b"\xff\xd8" + segment(0xDB, b"\x00" + b"\x01" * 64)
+    out += segment(0xC2, b"\x08" + struct.pack(">HH", height, width) + b"\x01\x01\x11\x00")
+    out += segment(0xC4, b"\x00\x01" + bytes(15) + b"\x00")
+    out += segment(0xC4, b"\x10" + bytes(3) + b"\x0f" + bytes(12) + bytes(r << 4 for r in range(15)))
+    out += segment(0xDA, b"\x01\x01\x00\x00\x00\x00") + entropy("0" * blocks)
+    written = 1
+    for k in range(1, 64):
+        for low in range(13, -1, -1):
+            if written == scans:
+                return out + b"\xff\xd9"
+            high = 0 if low == 13 else low + 1
+            out += segment(0xDA, b"\x01\x01\x00" + bytes([k, k, high << 4 | low])) + entropy(runs)
+            written += 1
+    return out + b"\xff\xd9"
 
 
 def bmp_bytes(width, height, pixel):
@@ -342,6 +389,9 @@ def preview_seeds():
         "plain.bmp": bmp,
         "tiny.jpg": TINY_JPEG,
         "png_bomb.png": png_bytes(5000, 4000, 6, [])[:33],
+        "inflating.png": inflating_png(1 << 20),
+        "many_scans.jpg": empty_scans_jpeg(64, 64, 120),
+        "huge_screen.gif": b"GIF89a" + struct.pack("<HH", 4097, 4096) + TWO_FRAME_GIF[10:],
         "package.zip": package,
         "stored_package.zip": zip_bytes([("t-skin.bar", skin)], compression=zipfile.ZIP_STORED),
     }

@@ -64,7 +64,8 @@ void ReadAsPackage(std::string_view bytes) {
   if (!skinEntry) return;
   CSkin skin;
   if (!ReadSkin(skinEntry->bytes, skin, error)) return;
-  CPreviewRenderer renderer(Layout(), skin, skinEntry->bytes, nullptr);
+  CImageCache images;
+  CPreviewRenderer renderer(Layout(), skin, skinEntry->bytes, images, nullptr);
   std::string png;
   FuzzCheck(renderer.RenderPng(1, png, error), "a read skin always draws");
 }
@@ -82,7 +83,8 @@ void DrawAsImage(std::string_view bytes) {
               "one word per pixel");
   }
   const CSkin skin = SkinAround(bytes);
-  CPreviewRenderer renderer(Layout(), skin, bytes, nullptr);
+  CImageCache images;
+  CPreviewRenderer renderer(Layout(), skin, bytes, images, nullptr);
   std::string first, second;
   FuzzCheck(renderer.RenderPng(1, first, error), "any image bytes draw");
   FuzzCheck(decoded || !renderer.Warnings().empty(), "an image that does not decode is warned of");

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "DescriptorText.h"
-#include "ImageDecoding.h"
 
 namespace {
 
@@ -68,17 +67,19 @@ std::string EncodePng(const DecodedImage& image) {
   return png;
 }
 
+std::string NotShown(const std::string& reason) {
+  return "<span class=\"warn\">not shown: " + Escape(reason) + "</span>";
+}
+
 // An image as a thumbnail with its size and format, or the reason it cannot be shown.
-std::string Thumbnail(std::string_view bytes, const std::string& label) {
-  DecodedImage image;
-  std::string error;
-  if (!DecodeImage(bytes, image, error))
-    return "<span class=\"warn\">not shown: " + Escape(error) + "</span>";
+std::string Thumbnail(const CImageCache::Decoded& decoded, const std::string& label) {
+  if (!decoded.error.empty()) return NotShown(decoded.error);
+  const DecodedImage& image = decoded.image;
   const std::string png = EncodePng(image);
-  if (png.empty()) return "<span class=\"warn\">not shown: cannot encode it</span>";
+  if (png.empty()) return NotShown("cannot encode it");
   return "<img class=\"thumb\" alt=\"" + Escape(label) + "\" src=\"" + DataUri(png) + "\">" +
          std::to_string(image.width) + " &times; " + std::to_string(image.height) + " " +
-         ImageFormatName(SniffImageFormat(bytes));
+         ImageFormatName(decoded.format);
 }
 
 // One element a line: a line break before every run of spaces that comes before a tag.
@@ -109,7 +110,7 @@ std::string Hex(const std::array<uint8_t, 3>& rgb) {
 }
 
 std::string FieldValue(const CSkin& skin, const COutputPackage::Entry& skinEntry,
-                       const std::string& path, const CSkin::Node& node) {
+                       CImageCache& images, const std::string& path, const CSkin::Node& node) {
   switch (node.kind) {
     case CSkin::Kind::Rgb:
       return "<span class=\"swatch\" style=\"background:" + Hex(node.rgb) + "\"></span>rgb(" +
@@ -118,12 +119,11 @@ std::string FieldValue(const CSkin& skin, const COutputPackage::Entry& skinEntry
     case CSkin::Kind::None:
       return "<span class=\"swatch none\"></span>none (the handset's own colour)";
     case CSkin::Kind::Image: {
-      if (node.image >= skin.images.size()) return "<span class=\"warn\">no such image</span>";
+      std::string_view bytes;
+      std::string error;
+      if (!SkinImageBytes(skin, skinEntry.bytes, node.image, bytes, error)) return NotShown(error);
       const CSkin::Image& image = skin.images[node.image];
-      const std::string_view bytes =
-          std::string_view(skinEntry.bytes)
-              .substr(std::min<uint64_t>(image.offset, skinEntry.bytes.size()), image.size);
-      return Thumbnail(bytes, path) + "<br>" + Escape(image.path) + ", " +
+      return Thumbnail(images.Decode(bytes), path) + "<br>" + Escape(image.path) + ", " +
              std::to_string(image.size) + " bytes";
     }
     case CSkin::Kind::Int: return std::to_string(node.integer);
@@ -172,7 +172,7 @@ void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPa
   }
 }
 
-void Entries(std::string& page, const COutputPackage& package) {
+void Entries(std::string& page, const COutputPackage& package, CImageCache& images) {
   page +=
       "<h2>Package entries</h2>\n<table>\n<tr><th>Entry</th><th>Size</th><th>Stored</th>"
       "<th>Content</th></tr>\n";
@@ -181,7 +181,7 @@ void Entries(std::string& page, const COutputPackage& package) {
     page += "<tr><td>" + Escape(entry.name) + "</td><td class=\"n\">" +
             std::to_string(entry.bytes.size()) + "</td><td class=\"n\">" +
             std::to_string(entry.compressedSize) + "</td><td>" +
-            (picture ? Thumbnail(entry.bytes, entry.name) : "") + "</td></tr>\n";
+            (picture ? Thumbnail(images.Decode(entry.bytes), entry.name) : "") + "</td></tr>\n";
   }
   page += "</table>\n";
 }
@@ -195,11 +195,12 @@ void Descriptors(std::string& page, const COutputPackage& package) {
   }
 }
 
-void Fields(std::string& page, const CSkin& skin, const COutputPackage::Entry& skinEntry) {
+void Fields(std::string& page, const CSkin& skin, const COutputPackage::Entry& skinEntry,
+            CImageCache& images) {
   page += "<h2>Skin fields</h2>\n<table>\n<tr><th>Field</th><th>Kind</th><th>Value</th></tr>\n";
   skin.ForEachField([&](const std::string& path, const CSkin::Node& node) {
     page += "<tr><td>" + Escape(path) + "</td><td>" + KindName(node.kind) + "</td><td>" +
-            FieldValue(skin, skinEntry, path, node) + "</td></tr>\n";
+            FieldValue(skin, skinEntry, images, path, node) + "</td></tr>\n";
   });
   page += "</table>\n";
 }
@@ -207,13 +208,14 @@ void Fields(std::string& page, const CSkin& skin, const COutputPackage::Entry& s
 }  // namespace
 
 std::string CHtmlReport::Build(const Facts& facts, const COutputPackage& package,
-                               const COutputPackage::Entry& skinEntry, const CSkin& skin) {
+                               const COutputPackage::Entry& skinEntry, const CSkin& skin,
+                               CImageCache& images) {
   std::string page;
   Head(page, facts);
   Summary(page, facts, package, skinEntry);
-  Entries(page, package);
+  Entries(page, package, images);
   Descriptors(page, package);
-  Fields(page, skin, skinEntry);
+  Fields(page, skin, skinEntry, images);
   page += "</body>\n</html>\n";
   return page;
 }

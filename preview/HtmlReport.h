@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageCache.h"
 #include "OutputPackage.h"
 #include "Skin.h"
 
@@ -18,7 +19,9 @@ class CHtmlReport {
   };
 
   // The page. Every text from the package is escaped and every image is a PNG encoded here
-  // from decoded pixels, inline as a data URI; the page loads nothing and runs no script.
+  // from decoded pixels, inline as a data URI; the page loads nothing and runs no script. The
+  // images are decoded through the cache, so that those the picture drew are not decoded again.
   static std::string Build(const Facts& facts, const COutputPackage& package,
-                           const COutputPackage::Entry& skinEntry, const CSkin& skin);
+                           const COutputPackage::Entry& skinEntry, const CSkin& skin,
+                           CImageCache& images);
 };

@@ -30,7 +30,8 @@ class HtmlReportTest : public ::testing::Test {
 
   std::string Page(const CHtmlReport::Facts& facts) {
     std::string error;
-    return CHtmlReport::Build(facts, m_package, *m_package.Skin(error), m_fixture.Skin());
+    CImageCache images;
+    return CHtmlReport::Build(facts, m_package, *m_package.Skin(error), m_fixture.Skin(), images);
   }
 
   CSkinFixture m_fixture;
@@ -66,6 +67,24 @@ TEST_F(HtmlReportTest, EveryImageIsAnInlinePng) {
   }
   EXPECT_EQ(images, 3u) << "the preview, the wallpaper and the skin's one decodable image";
   EXPECT_THAT(page, HasSubstr("default-src 'none'; img-src data:"));
+}
+
+TEST_F(HtmlReportTest, DecodesNoImageAgainThatThePictureDecoded) {
+  std::string error;
+  const COutputPackage::Entry& skinEntry = *m_package.Skin(error);
+  const CSkin skin = m_fixture.Skin();
+  CImageCache images;
+  // What the renderer does for the picture: the skin's images, through the cache.
+  for (const CSkin::Image& image : skin.images) {
+    images.Decode(std::string_view(skinEntry.bytes).substr(image.offset, image.size));
+  }
+  ASSERT_EQ(images.Decodings(), 1u) << "the JPEG; the broken BMP has no header to decode";
+  const std::string page =
+      CHtmlReport::Build({"t.zip", "M", "", {}}, m_package, skinEntry, skin, images);
+  EXPECT_THAT(page, HasSubstr("3 &times; 2 JPEG"));
+  EXPECT_EQ(images.Decodings(), 2u) << "only the wallpaper entry is new";
+  CHtmlReport::Build({"t.zip", "M", "", {}}, m_package, skinEntry, skin, images);
+  EXPECT_EQ(images.Decodings(), 2u);
 }
 
 TEST_F(HtmlReportTest, NoPictureNoPreviewSection) {

@@ -1,25 +1,30 @@
-// Decodes skin images through stb_image after checking their format and their header's size.
+// Sniffs an image's format and hands it to the decoder of that format; the size check that
+// every decoder makes before it allocates.
 #include "ImageDecoding.h"
 
-#include <stb_image.h>
-
 #include <climits>
-#include <memory>
+
+#include "BmpDecoding.h"
+#include "GifDecoding.h"
+#include "JpegDecoding.h"
+#include "PngDecoding.h"
 
 namespace {
-
-struct StbFree {
-  void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-uint32_t Premultiplied(const stbi_uc* rgba) {
-  const uint32_t alpha = rgba[3];
-  auto scale = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
-  return alpha << 24 | scale(rgba[0]) << 16 | scale(rgba[1]) << 8 | scale(rgba[2]);
+// The format of bytes a decoder may be handed, or Unknown with the message.
+ImageFormat DecodableFormat(std::string_view bytes, std::string& error) {
+  const ImageFormat format = SniffImageFormat(bytes);
+  if (format == ImageFormat::Unknown) {
+    error = "not a PNG, GIF, JPEG or BMP image";
+  } else if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    error = "image too large";
+    return ImageFormat::Unknown;
+  }
+  return format;
 }
 
 }  // namespace
@@ -43,26 +48,39 @@ const char* ImageFormatName(ImageFormat format) {
   return "unknown";
 }
 
+bool ReadImageSize(std::string_view bytes, ImageSize& size, std::string& error) {
+  size = ImageSize{};
+  switch (DecodableFormat(bytes, error)) {
+    case ImageFormat::Png: return PngDecoding::ReadSize(bytes, size, error);
+    case ImageFormat::Gif: return GifDecoding::ReadSize(bytes, size, error);
+    case ImageFormat::Jpeg: return JpegDecoding::ReadSize(bytes, size, error);
+    case ImageFormat::Bmp: return BmpDecoding::ReadSize(bytes, size, error);
+    case ImageFormat::Unknown: break;
+  }
+  return false;
+}
+
 bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error,
                  uint64_t maxPixels) {
   image = DecodedImage{};
-  if (SniffImageFormat(bytes) == ImageFormat::Unknown) {
-    error = "not a PNG, GIF, JPEG or BMP image";
+  bool decoded = false;
+  switch (DecodableFormat(bytes, error)) {
+    case ImageFormat::Png: decoded = PngDecoding::Decode(bytes, maxPixels, image, error); break;
+    case ImageFormat::Gif: decoded = GifDecoding::Decode(bytes, maxPixels, image, error); break;
+    case ImageFormat::Jpeg: decoded = JpegDecoding::Decode(bytes, maxPixels, image, error); break;
+    case ImageFormat::Bmp: decoded = BmpDecoding::Decode(bytes, maxPixels, image, error); break;
+    case ImageFormat::Unknown: break;
+  }
+  if (!decoded) image = DecodedImage{};
+  return decoded;
+}
+
+bool ImageSizeAllowed(uint32_t width, uint32_t height, uint64_t maxPixels, std::string& error) {
+  if (width == 0 || height == 0) {
+    error = "image header unreadable (no pixels)";
     return false;
   }
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-    error = "image too large";
-    return false;
-  }
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 ||
-      height <= 0) {
-    error = "image header unreadable";
-    return false;
-  }
-  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  const uint64_t pixels = static_cast<uint64_t>(width) * height;
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (pixels > maxPixels) {
     error = "image of " + size + " refused (more than " + std::to_string(maxPixels) + " pixels)";
@@ -73,19 +91,5 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, std::string& error
         "image of " + size + " refused (a side longer than " + std::to_string(kMaxImageSide) + ")";
     return false;
   }
-  int decodedWidth = 0, decodedHeight = 0;
-  std::unique_ptr<stbi_uc, StbFree> rgba(
-      stbi_load_from_memory(data, length, &decodedWidth, &decodedHeight, &channels, 4));
-  // The header was read once for the check; the decoder must keep to what it said.
-  if (!rgba || decodedWidth != width || decodedHeight != height) {
-    const char* reason = rgba ? "size changed" : stbi_failure_reason();
-    error = std::string("image data damaged (") + (reason ? reason : "no reason given") + ")";
-    return false;
-  }
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<size_t>(pixels));
-  for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = Premultiplied(&rgba.get()[4 * i]);
   return true;
 }

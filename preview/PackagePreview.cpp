@@ -66,7 +66,8 @@ bool CPackagePreview::Run(const PreviewRequest& request) {
     font = CSampleFont::Load(request.fontFile, error);
     if (!font) m_warnings.push_back(error);
   }
-  CPreviewRenderer renderer(layout, skin, skinEntry->bytes, font);
+  CImageCache images;
+  CPreviewRenderer renderer(layout, skin, skinEntry->bytes, images, font);
   std::string png;
   if (!renderer.RenderPng(request.scale, png, error)) return Fail(error);
   m_warnings.insert(m_warnings.end(), renderer.Warnings().begin(), renderer.Warnings().end());
@@ -74,7 +75,7 @@ bool CPackagePreview::Run(const PreviewRequest& request) {
   if (!WriteWhole(request.picture, png)) return Fail("cannot write " + request.picture);
   if (!request.report.empty()) {
     CHtmlReport::Facts facts{HostPath::FileNameOf(request.package), m_model, png, m_warnings};
-    if (!WriteWhole(request.report, CHtmlReport::Build(facts, package, *skinEntry, skin))) {
+    if (!WriteWhole(request.report, CHtmlReport::Build(facts, package, *skinEntry, skin, images))) {
       return Fail("cannot write " + request.report);
     }
   }

@@ -30,8 +30,9 @@ void Rectangle(cairo_t* cr, const CScreenLayout::Rect& rect) {
 }  // namespace
 
 CPreviewRenderer::CPreviewRenderer(const CScreenLayout& layout, const CSkin& skin,
-                                   std::string_view skinBytes, cairo_font_face_t* font)
-    : m_layout(layout), m_skin(skin), m_skinBytes(skinBytes), m_font(font) {}
+                                   std::string_view skinBytes, CImageCache& images,
+                                   cairo_font_face_t* font)
+    : m_layout(layout), m_skin(skin), m_skinBytes(skinBytes), m_images(images), m_font(font) {}
 
 CPreviewRenderer::Point CPreviewRenderer::PictureSize(const CScreenLayout& layout) {
   const int screens = static_cast<int>(layout.Screens().size());
@@ -108,13 +109,14 @@ void CPreviewRenderer::DrawImage(cairo_t* cr, const CScreenLayout::Item& item) {
     DrawPlaceholder(cr, item.rect);
     return;
   }
-  const Decoded& decoded = DecodedImageOf(node->image);
-  if (!decoded.error.empty()) {
-    Warn("image field " + item.field + ": " + decoded.error);
+  std::string error;
+  const DecodedImage* decoded = DecodedImageOf(node->image, error);
+  if (!decoded) {
+    Warn("image field " + item.field + ": " + error);
     DrawPlaceholder(cr, item.rect);
     return;
   }
-  const DecodedImage& image = decoded.image;
+  const DecodedImage& image = *decoded;
   Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data())),
       CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4));
@@ -203,24 +205,15 @@ bool CPreviewRenderer::FieldColor(const CScreenLayout::Item& item, double rgb[3]
   return true;
 }
 
-const CPreviewRenderer::Decoded& CPreviewRenderer::DecodedImageOf(uint32_t index) {
-  auto found = m_decoded.find(index);
-  if (found != m_decoded.end()) return found->second;
-  Decoded& decoded = m_decoded[index];
-  if (index >= m_skin.images.size()) {
-    decoded.error = "the skin lists no such image";
-    return decoded;
+const DecodedImage* CPreviewRenderer::DecodedImageOf(uint32_t index, std::string& error) {
+  std::string_view bytes;
+  if (!SkinImageBytes(m_skin, m_skinBytes, index, bytes, error)) return nullptr;
+  const CImageCache::Decoded& decoded = m_images.Decode(bytes);
+  if (!decoded.error.empty()) {
+    error = m_skin.images[index].path + ": " + decoded.error;
+    return nullptr;
   }
-  const CSkin::Image& entry = m_skin.images[index];
-  if (entry.offset > m_skinBytes.size() || entry.size > m_skinBytes.size() - entry.offset) {
-    decoded.error = entry.path + ": the image's bytes lie outside the skin";
-    return decoded;
-  }
-  std::string error;
-  if (!DecodeImage(m_skinBytes.substr(entry.offset, entry.size), decoded.image, error)) {
-    decoded.error = entry.path + ": " + error;
-  }
-  return decoded;
+  return &decoded.image;
 }
 
 void CPreviewRenderer::Warn(const std::string& warning) {

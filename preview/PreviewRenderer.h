@@ -4,12 +4,11 @@
 
 #include <cairo.h>
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ImageDecoding.h"
+#include "ImageCache.h"
 #include "ScreenLayout.h"
 #include "Skin.h"
 
@@ -23,10 +22,11 @@ class CPreviewRenderer {
     int x = 0, y = 0;
   };
 
-  // The skin's image bytes lie at their offsets in skinBytes. The font may be none: the sample
+  // The skin's image bytes lie at their offsets in skinBytes; they are decoded through the
+  // cache, which the report page of the same run shares. The font may be none: the sample
   // texts are then left out, with a warning. The renderer keeps references to its arguments.
   CPreviewRenderer(const CScreenLayout& layout, const CSkin& skin, std::string_view skinBytes,
-                   cairo_font_face_t* font);
+                   CImageCache& images, cairo_font_face_t* font);
 
   // The picture as PNG bytes at scale 1 to kMaxScale; false with a message only when cairo
   // itself fails. A field that cannot be drawn as the skin holds it gives a warning, and an
@@ -40,11 +40,6 @@ class CPreviewRenderer {
   const std::vector<std::string>& Warnings() const { return m_warnings; }
 
  private:
-  struct Decoded {
-    DecodedImage image;
-    std::string error;  // empty when the image decoded
-  };
-
   void DrawScreen(cairo_t* cr, const CScreenLayout::Screen& screen, Point origin);
   void DrawImage(cairo_t* cr, const CScreenLayout::Item& item);
   void DrawColor(cairo_t* cr, const CScreenLayout::Item& item);
@@ -54,13 +49,14 @@ class CPreviewRenderer {
   // The colour of a colour field: false when nothing is to be painted (Color.none, or a field
   // that is missing or no colour, which also warns).
   bool FieldColor(const CScreenLayout::Item& item, double rgb[3]);
-  const Decoded& DecodedImageOf(uint32_t index);
+  // The decoded image of the skin's image list, or none with a warning's text.
+  const DecodedImage* DecodedImageOf(uint32_t index, std::string& error);
   void Warn(const std::string& warning);
 
   const CScreenLayout& m_layout;
   const CSkin& m_skin;
   std::string_view m_skinBytes;
+  CImageCache& m_images;
   cairo_font_face_t* m_font;
-  std::map<uint32_t, Decoded> m_decoded;
   std::vector<std::string> m_warnings;
 };

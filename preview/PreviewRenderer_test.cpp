@@ -50,7 +50,8 @@ class PreviewRendererTest : public ::testing::Test {
   }
 
   DecodedImage Render(int scale, std::vector<std::string>* warnings = nullptr) {
-    CPreviewRenderer renderer(m_layout, m_skin, m_bytes, m_font);
+    CImageCache images;
+    CPreviewRenderer renderer(m_layout, m_skin, m_bytes, images, m_font);
     std::string png, error;
     EXPECT_TRUE(renderer.RenderPng(scale, png, error)) << error;
     if (warnings) *warnings = renderer.Warnings();
@@ -129,11 +130,23 @@ TEST_F(PreviewRendererTest, MissingAndUndecodableImagesBecomeMarkedPlaceholders)
                           "colour field Screen.absentColour is not in the skin"));
 }
 
+TEST_F(PreviewRendererTest, DecodesEachImageOnceThroughTheCache) {
+  CImageCache images;
+  CPreviewRenderer renderer(m_layout, m_skin, m_bytes, images, m_font);
+  std::string png, error;
+  ASSERT_TRUE(renderer.RenderPng(1, png, error)) << error;
+  EXPECT_EQ(images.Decodings(), 3u) << "the PNG, the BMP and the GIF; the garbage has no header";
+  ASSERT_TRUE(renderer.RenderPng(2, png, error)) << error;
+  EXPECT_EQ(images.Decodings(), 3u) << "drawing again decodes nothing again";
+}
+
 TEST_F(PreviewRendererTest, SameInputGivesTheSameBytes) {
   std::string first, second, error;
   const CSkin rebuilt = m_fixture.Skin();
   const std::string rebuiltBytes = m_fixture.Bytes();
-  CPreviewRenderer a(m_layout, m_skin, m_bytes, m_font), b(m_layout, rebuilt, rebuiltBytes, m_font);
+  CImageCache imagesOfA, imagesOfB;
+  CPreviewRenderer a(m_layout, m_skin, m_bytes, imagesOfA, m_font);
+  CPreviewRenderer b(m_layout, rebuilt, rebuiltBytes, imagesOfB, m_font);
   ASSERT_TRUE(a.RenderPng(2, first, error));
   ASSERT_TRUE(a.RenderPng(2, second, error));
   EXPECT_EQ(first, second);
@@ -143,16 +156,18 @@ TEST_F(PreviewRendererTest, SameInputGivesTheSameBytes) {
 
 TEST_F(PreviewRendererTest, TextsNeedTheFont) {
   std::string withFont, withoutFont, error;
-  CPreviewRenderer plain(m_layout, m_skin, m_bytes, nullptr);
+  CImageCache images;
+  CPreviewRenderer plain(m_layout, m_skin, m_bytes, images, nullptr);
   ASSERT_TRUE(plain.RenderPng(1, withoutFont, error));
   EXPECT_THAT(plain.Warnings(), ::testing::Contains(HasSubstr("no font")));
-  CPreviewRenderer full(m_layout, m_skin, m_bytes, m_font);
+  CPreviewRenderer full(m_layout, m_skin, m_bytes, images, m_font);
   ASSERT_TRUE(full.RenderPng(1, withFont, error));
   EXPECT_NE(withFont, withoutFont) << "the sample text and the captions are drawn";
 }
 
 TEST_F(PreviewRendererTest, RefusesScalesOutsideItsRange) {
-  CPreviewRenderer renderer(m_layout, m_skin, m_bytes, m_font);
+  CImageCache images;
+  CPreviewRenderer renderer(m_layout, m_skin, m_bytes, images, m_font);
   std::string png, error;
   EXPECT_FALSE(renderer.RenderPng(0, png, error));
   EXPECT_FALSE(renderer.RenderPng(CPreviewRenderer::kMaxScale + 1, png, error));
