@@ -102,10 +102,22 @@ sub output_name {
 # A path as a report line holds it: bytes that are not UTF-8 become replacement characters.
 sub as_text { return Encode::decode('UTF-8', $_[0]) }
 
+my $utf8_only;  # set below, once the pattern of a UTF-8 character is known
+
+# The field of a path in a report line, as zel writes it: the text, and beside it, for a path
+# that is not UTF-8, "<field>_hex" with its bytes.
+sub path_fields {
+  my ($field, $path) = @_;
+  my $fields = "\"$field\":" . $json->encode(as_text($path));
+  $fields .= ",\"${field}_hex\":\"" . unpack('H*', $path) . '"' if $path !~ $utf8_only;
+  return $fields;
+}
+
 my $utf8 = qr/ [\x00-\x7f] | [\xc2-\xdf][\x80-\xbf] | \xe0[\xa0-\xbf][\x80-\xbf]
              | [\xe1-\xec\xee\xef][\x80-\xbf]{2} | \xed[\x80-\x9f][\x80-\xbf]
              | \xf0[\x90-\xbf][\x80-\xbf]{2} | [\xf1-\xf3][\x80-\xbf]{3}
              | \xf4[\x80-\x8f][\x80-\xbf]{2} /x;
+$utf8_only = qr/\A(?:$utf8)*\z/;
 
 # A path as a person reads it: as it is when it is printable UTF-8, else quoted as bash's $'...'.
 sub shown {
@@ -124,6 +136,16 @@ sub shown {
   return "\$'$quoted'";
 }
 
+# The bytes of a path field of a report line: from "<field>_hex" where zel wrote one, else the
+# text's UTF-8; none when the field holds no path.
+sub path_of {
+  my ($entry, $field) = @_;
+  my $hex = $entry->{"${field}_hex"};
+  return pack('H*', $hex) if defined $hex && !ref $hex && $hex =~ /\A(?:[0-9a-f]{2})*\z/;
+  my $text = $entry->{$field};
+  return defined $text && !ref $text ? Encode::encode('UTF-8', $text) : undef;
+}
+
 # The report's lines that decode, and the position of the last line of each input.
 sub read_report {
   my ($path) = @_;
@@ -132,9 +154,9 @@ sub read_report {
   while (my $line = <$in>) {
     chomp $line;
     my $entry = eval { $json->decode($line) };
-    next unless ref $entry eq 'HASH' && defined $entry->{input} && !ref $entry->{input};
+    next unless ref $entry eq 'HASH' && defined path_of($entry, 'input');
     push @lines, [$line, $entry];
-    $last{$entry->{input}} = $#lines;
+    $last{path_of($entry, 'input')} = $#lines;
   }
   return (\@lines, \%last);
 }
@@ -175,14 +197,14 @@ $mode{plan} = sub {
   if ($resume) {
     my ($lines, $last) = read_report($report);
     for my $relative (@packages) {
-      my $at = $last->{as_text("$in_dir/$relative")};
+      my $at = $last->{"$in_dir/$relative"};
       my $entry = defined $at ? $lines->[$at][1] : undef;
       my $output = "$out_dir/" . output_name($relative);
       my $result = $entry ? $entry->{result} // '' : '';
       my $ended = $entry
         && ($entry->{input_sha256} // '') eq (sha256_of("$in_dir/$relative") // '-')
         && ($result eq 'failed'
-            || ($result eq 'converted' && ($entry->{output} // '') eq as_text($output)
+            || ($result eq 'converted' && (path_of($entry, 'output') // '') eq $output
                 && ($entry->{output_sha256} // '') eq (sha256_of($output) // '-')));
       $ended ? push(@kept, $at) : push(@send, $relative);
     }
@@ -218,8 +240,10 @@ $mode{collect} = sub {
     my $returned = "$returns/$job/$name";
     my $lost = sub { print STDERR 'convert-on-hosts: ', shown($input), " is lost: $_[0]\n" };
     my $entry = eval { $json->decode($line) };
-    my ($head, $tail) = $line =~
-      /\A\{"input":$string,("input_sha256":(?:$string|null),)"output":(?:$string|null),(.*)\z/s;
+    # The host's paths, and their bytes where they are not UTF-8, give way to this machine's.
+    my ($head, $tail) = $line =~ /\A\{"input":$string,(?:"input_hex":$string,)?
+      ("input_sha256":(?:$string|null),)"output":(?:$string|null),(?:"output_hex":$string,)?
+      (.*)\z/sx;
     if (ref $entry ne 'HASH' || !defined $tail
         || ($entry->{result} // '') !~ /\A(?:converted|failed)\z/) {
       $lost->('its host sent a report line that cannot be read');
@@ -233,9 +257,9 @@ $mode{collect} = sub {
     } else {
       # A failed package leaves no output, so that the output folder holds what the report says.
       unlink("$out_dir/$name") if $entry->{result} ne 'converted';
-      my $local =
-        $entry->{result} eq 'converted' ? $json->encode(as_text("$out_dir/$name")) : 'null';
-      print $out '{"input":', $json->encode(as_text($input)), ",$head\"output\":$local,$tail\n";
+      my $local = $entry->{result} eq 'converted' ? path_fields('output', "$out_dir/$name")
+                                                 : '"output":null';
+      print $out '{', path_fields('input', $input), ",$head$local,$tail\n";
     }
     File::Path::remove_tree("$returns/$job");
   }
@@ -251,7 +275,7 @@ $mode{summary} = sub {
   my ($lines, $last) = read_report($report);
   my ($converted, $failed, %by_id, @lost) = (0, 0);
   for my $relative (@packages) {
-    my $at = $last->{as_text("$in_dir/$relative")};
+    my $at = $last->{"$in_dir/$relative"};
     my $entry = defined $at ? $lines->[$at][1] : undef;
     my $result = $entry ? $entry->{result} // '' : '';
     if ($result eq 'converted' && -f "$out_dir/" . output_name($relative)) {
