@@ -1,6 +1,8 @@
 # Run by CPack on the staged tree of the Debian package before it is packed: links the previews'
-# font to the file of Debian's font package and finds the package's dependencies on shared
-# libraries with dpkg-shlibdeps, as CPack's own search does but without its ldconfig scripts.
+# font to the file of Debian's font package, takes the execute bits off the shared library, as
+# Debian wants, and finds the package's dependencies on shared libraries with dpkg-shlibdeps, as
+# CPack's own search does but without its ldconfig scripts. The installed tree is the build's
+# runnable tree as it is; only the package is made to Debian's rules.
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 if(NOT EXISTS ${root}/${CPACK_ZEL_TREE_DIR})
   message(FATAL_ERROR "no runnable tree staged in ${root}/${CPACK_ZEL_TREE_DIR}")
@@ -27,6 +29,11 @@ foreach(file IN LISTS files)
   endif()
   if(kind MATCHES "^ELF.*dynamically linked")
     list(APPEND binaries ${file})
+  endif()
+  # A program built as position-independent code has an interpreter; some versions of file call
+  # it a shared object too.
+  if(kind MATCHES "^ELF[^,]* shared object" AND NOT kind MATCHES "interpreter")
+    file(CHMOD ${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
 endforeach()
 if(NOT binaries)
