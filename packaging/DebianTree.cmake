@@ -40,8 +40,9 @@ if(NOT binaries)
   message(FATAL_ERROR "no programs staged in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
 
-# dpkg-shlibdeps reads a debian/control and resolves $ORIGIN below the folder that holds DEBIAN;
-# both are made for it in a folder of their own beside the staged tree and removed afterwards.
+# dpkg-shlibdeps reads a debian/control in its current folder, made for it in a folder of its own
+# beside the staged tree, and resolves $ORIGIN below the folder that holds DEBIAN, made for it at
+# the top of the staged tree; both are removed before CPack packs the tree.
 set(work ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/debian ${CPACK_TEMPORARY_DIRECTORY}/DEBIAN)
