@@ -1,8 +1,9 @@
 # Run by CPack on the staged tree of the Debian package before it is packed: links the previews'
-# font to the file of Debian's font package, takes the execute bits off the shared library, as
-# Debian wants, and finds the package's dependencies on shared libraries with dpkg-shlibdeps, as
-# CPack's own search does but without its ldconfig scripts. The installed tree is the build's
-# runnable tree as it is; only the package is made to Debian's rules.
+# font to the file of Debian's font package, strips the programs and takes the execute bits off
+# the shared library, as Debian wants, and finds the package's dependencies on shared libraries
+# with dpkg-shlibdeps, as CPack's own search does but without its ldconfig scripts. The installed
+# tree is the build's runnable tree as it is (a sanitizer build keeps its debug information
+# there); only the package is made to Debian's rules.
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 if(NOT EXISTS ${root}/${CPACK_ZEL_TREE_DIR})
   message(FATAL_ERROR "no runnable tree staged in ${root}/${CPACK_ZEL_TREE_DIR}")
@@ -16,7 +17,8 @@ file(RELATIVE_PATH target ${font_folder} ${CPACK_TEMPORARY_DIRECTORY}${CPACK_ZEL
 file(REMOVE ${font})
 file(CREATE_LINK ${target} ${font} SYMBOLIC)
 
-# Every dynamically linked ELF file of the tree; the private library is found in the tree itself.
+# Every ELF file of the tree is stripped; the dynamically linked ones are given to dpkg-shlibdeps,
+# which finds the private library in the tree itself.
 file(GLOB_RECURSE files LIST_DIRECTORIES false ${CPACK_TEMPORARY_DIRECTORY}/*)
 set(binaries)
 foreach(file IN LISTS files)
@@ -27,13 +29,23 @@ foreach(file IN LISTS files)
   if(failed)
     message(FATAL_ERROR "file cannot tell the kind of ${file}")
   endif()
-  if(kind MATCHES "^ELF.*dynamically linked")
+  if(NOT kind MATCHES "^ELF")
+    continue()
+  endif()
+  if(kind MATCHES "dynamically linked")
     list(APPEND binaries ${file})
   endif()
-  # A program built as position-independent code has an interpreter; some versions of file call
-  # it a shared object too.
+  # As Debian's dh_strip does; a program built as position-independent code has an interpreter,
+  # and some versions of file call it a shared object too.
+  set(strip ${CPACK_ZEL_STRIP} --remove-section=.comment --remove-section=.note)
   if(kind MATCHES "^ELF[^,]* shared object" AND NOT kind MATCHES "interpreter")
+    execute_process(COMMAND ${strip} --strip-unneeded ${file} RESULT_VARIABLE failed)
     file(CHMOD ${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  else()
+    execute_process(COMMAND ${strip} ${file} RESULT_VARIABLE failed)
+  endif()
+  if(failed)
+    message(FATAL_ERROR "${CPACK_ZEL_STRIP} cannot strip ${file}")
   endif()
 endforeach()
 if(NOT binaries)
