@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libisal-dev libdeflate-dev libxml2-dev liblua5.4-dev lua5.4
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
-  libcli11-dev go-md2man bsdutils
+  libcli11-dev go-md2man bsdutils lintian
   zip unzip libarchive-tools 7zip python3 valgrind time file
   libcairo2-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core
   parallel openssh-client openssh-server rsync

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MessageTexts.h"
@@ -31,3 +32,7 @@ class CCommand {
 
 // Every command of zel, in the order the help lists them.
 std::vector<std::unique_ptr<CCommand>> AllCommands();
+
+// Gives the program its name, description, version flag and footer: zel's own command line
+// without its commands, shared by zel and by the generator of its shell completion.
+void DescribeProgram(CLI::App& program, const std::string& version);

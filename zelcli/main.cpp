@@ -29,15 +29,8 @@ int main(int argc, char** argv) {
   // A reader of the output that goes away (zel ... | head) fails zel's writes instead of killing
   // it, so that every command ends as cleanly as on a stop.
   IgnoreClosedPipes();
-  CLI::App program(
-      "zel converts handset theme packages of the Norvek format into theme packages "
-      "for Qualcomm handsets, and checks them first.",
-      "zel");
-  program.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
-  program.require_subcommand(1);
-  program.footer(
-      "Run \"zel help COMMAND\" for the options of a command.\n"
-      "Exit codes: 0 done, 1 failed, 2 the command line is not understood.");
+  CLI::App program;
+  DescribeProgram(program, ZEL_VERSION);
 
   std::vector<std::unique_ptr<CCommand>> commands = AllCommands();
   std::map<CLI::App*, CCommand*> byName;
