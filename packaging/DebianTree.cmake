@@ -1,6 +1,6 @@
 # Run by CPack on the staged tree of the Debian package before it is packed: links the previews'
-# font to the file of Debian's font package, strips the programs and takes the execute bits off
-# the shared library, as Debian wants, and finds the package's dependencies on shared libraries
+# font to the file of Debian's font package, strips the programs, takes the execute bits off
+# the shared library and sets the usual permissions, as Debian wants, and finds the package's dependencies on shared libraries
 # with dpkg-shlibdeps, as CPack's own search does but without its ldconfig scripts. The installed
 # tree is the build's runnable tree as it is (a sanitizer build keeps its debug information
 # there); only the package is made to Debian's rules.
@@ -51,6 +51,16 @@ endforeach()
 if(NOT binaries)
   message(FATAL_ERROR "no programs staged in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
+
+# As Debian's dh_fixperms does: whatever the umask of the checkout and of the build, folders and
+# programs are 0755 and every other file 0644.
+foreach(rule "-type;d;-exec;chmod;0755" "-type;f;-perm;/111;-exec;chmod;0755"
+             "-type;f;!;-perm;/111;-exec;chmod;0644")
+  execute_process(COMMAND find ${CPACK_TEMPORARY_DIRECTORY} ${rule} {} + RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the permissions of ${CPACK_TEMPORARY_DIRECTORY} cannot be set")
+  endif()
+endforeach()
 
 # dpkg-shlibdeps reads a debian/control in its current folder, made for it in a folder of its own
 # beside the staged tree, and resolves $ORIGIN below the folder that holds DEBIAN, made for it at
