@@ -121,7 +121,10 @@ void RemoveTree(const std::string& path);
 
 // Seconds since 1970-01-01 UTC of the last write.
 std::optional<int64_t> LastWriteTime(const std::string& path);
-// Sets the last-write time from an MS-DOS local date-time (date in the high 16 bits).
+// The moment an MS-DOS local date-time (date in the high 16 bits) names, in seconds since
+// 1970-01-01 UTC, read in this process's time zone; none when the system cannot place it.
+std::optional<int64_t> SecondsFromDos(uint32_t dosDateTime);
+// Sets the last-write time to the moment SecondsFromDos gives for the MS-DOS date-time.
 bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime);
 
 struct LocalTime {

@@ -369,7 +369,7 @@ std::optional<int64_t> LastWriteTime(const std::string& path) {
   return static_cast<int64_t>(status->st_mtim.tv_sec);
 }
 
-bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
+std::optional<int64_t> SecondsFromDos(uint32_t dosDateTime) {
   uint32_t date = dosDateTime >> 16;
   uint32_t time = dosDateTime & 0xFFFF;
   struct tm local {};
@@ -381,8 +381,14 @@ bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
   local.tm_sec = static_cast<int>(time & 0x1F) * 2;
   local.tm_isdst = -1;
   time_t seconds = ::mktime(&local);
-  if (seconds == static_cast<time_t>(-1)) return false;
-  struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  if (seconds == static_cast<time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(seconds);
+}
+
+bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
+  std::optional<int64_t> seconds = SecondsFromDos(dosDateTime);
+  if (!seconds) return false;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*seconds), 0}};
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

@@ -415,9 +415,9 @@ TEST(FileSystem, DosTimeIsLocalTimeAndRoundTrips) {
     std::string file = temp.WriteFile("dated.txt", "x");
     std::string label = c.zone + " " + std::to_string(c.year) + "-" + std::to_string(c.month) +
                         "-" + std::to_string(c.day);
-    ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(
-        file, DosDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second)))
-        << label;
+    uint32_t dos = DosDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    EXPECT_EQ(FileSystem::SecondsFromDos(dos), std::optional<int64_t>(c.utcSeconds)) << label;
+    ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(file, dos)) << label;
     auto written = FileSystem::LastWriteTime(file);
     ASSERT_TRUE(written.has_value()) << label;
     EXPECT_EQ(*written, c.utcSeconds) << label;

@@ -529,7 +529,7 @@ std::optional<int64_t> LastWriteTime(const std::string& path) {
   return SecondsOf(facts.ftLastWriteTime);
 }
 
-bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
+std::optional<int64_t> SecondsFromDos(uint32_t dosDateTime) {
   uint32_t date = dosDateTime >> 16;
   uint32_t time = dosDateTime & 0xFFFF;
   SYSTEMTIME local{};
@@ -543,7 +543,14 @@ bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
   FILETIME stamp{};
   if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) ||
       !::SystemTimeToFileTime(&universal, &stamp))
-    return false;
+    return std::nullopt;
+  return SecondsOf(stamp);
+}
+
+bool SetLastWriteTimeFromDos(const std::string& path, uint32_t dosDateTime) {
+  std::optional<int64_t> seconds = SecondsFromDos(dosDateTime);
+  if (!seconds) return false;
+  FILETIME stamp = FileTimeOf(*seconds);
   CHandle file(OpenForFacts(path, FILE_WRITE_ATTRIBUTES));
   return file.IsOpen() && ::SetFileTime(file.Get(), &stamp, nullptr, &stamp);
 }

@@ -140,10 +140,11 @@ TEST(FileSystem, DosTimeIsLocalTimeAndRoundTrips) {
       {2020, 2, 29, 23, 59, 58}, {2021, 7, 1, 12, 0, 0}, {1980, 1, 1, 0, 0, 0}, {2107, 12, 31, 23, 59, 58}};
   for (const auto& t : times) {
     std::string label = std::to_string(t[0]) + "-" + std::to_string(t[1]) + "-" + std::to_string(t[2]);
-    ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(file, DosDateTime(t[0], t[1], t[2], t[3], t[4], t[5])))
-        << label;
+    uint32_t dos = DosDateTime(t[0], t[1], t[2], t[3], t[4], t[5]);
+    ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(file, dos)) << label;
     auto written = FileSystem::LastWriteTime(file);
     ASSERT_TRUE(written.has_value()) << label;
+    EXPECT_EQ(FileSystem::SecondsFromDos(dos), written) << label;
     auto local = FileSystem::ToLocalTime(*written);
     ASSERT_TRUE(local.has_value()) << label;
     EXPECT_EQ(std::vector<int>({local->year, local->month + 1, local->day, local->hour, local->minute,

@@ -39,6 +39,8 @@ bool WriteZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>
   for (const auto& entry : entries) {
     zip_fileinfo info = FixedTimeZipInfo(
         entry.externalAttributes != 0 ? entry.externalAttributes : (entry.folder ? 0x10u : 0x20u));
+    // minizip stores a date-time given as it is, and encodes the fields above only without one.
+    info.dosDate = entry.dosDateTime;
     int method = entry.folder ? 0 : entry.method;
     int level = method == 0 ? 0 : Z_DEFAULT_COMPRESSION;
     if (zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,

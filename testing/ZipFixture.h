@@ -14,6 +14,7 @@ struct ZipFixtureEntry {
   uint32_t externalAttributes = 0;  // overrides the attribute word when not 0
   int method = 8;                   // 8 deflate, 0 stored
   uint16_t versionMadeBy = 0;       // "version made by"; 0x03xx marks a Unix writer
+  uint32_t dosDateTime = 0;         // the MS-DOS date-time stored; 0 keeps the fixed time stamp
 };
 
 // Entry facts with the fixed time stamp every fixture uses (2024-05-17 10:30:00).

@@ -1,8 +1,11 @@
 // End-to-end tests of whole conversions of the example packages through the real ZEL program.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +209,115 @@ TEST_F(ConversionTest, ATemporaryFolderWithABackslashInItsNameIsItsOwn) {
   EXPECT_TRUE(EntriesOf(output) == expected);
   EXPECT_EQ(fs::is_directory(temp + "/ZEL-Temp/QTheme"), !TestsWindowsBuild());
   EXPECT_TRUE(fs::is_directory(other + "/ZEL-Temp/QTheme"));
+}
+
+// An MS-DOS date-time (date in the high 16 bits) of local fields, as a zip entry stores them.
+uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
+  return date << 16 | static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+// The entries a conversion makes: the descriptors and the compiled skin. The others are content
+// files taken from the input.
+bool MadeByTheRun(const std::string& name) {
+  auto endsWith = [&name](const std::string& end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  return endsWith(".cdf") || endsWith("-skin.bar");
+}
+
+// The one time stamp of every entry of the example package.
+uint32_t ExampleStamp(const std::string& example) {
+  std::set<uint32_t> stamps;
+  for (const auto& entry : ReadZipFixture(ExamplePackage(example))) stamps.insert(entry.dosDate);
+  EXPECT_EQ(stamps.size(), 1u) << example << ": the example's entries carry one time";
+  return stamps.empty() ? 0 : *stamps.begin();
+}
+
+struct EpochCase {
+  std::string zone;  // TZ of the run
+  uint32_t stamp;    // 1759500001 (2025-10-03 14:00:01 UTC) in that zone's local time
+};
+
+// The entries a run makes carry SOURCE_DATE_EPOCH in the local time of the run, and the entries
+// taken from the input, older than it, keep the input's times. The moment lies after the
+// example's time in every zone and before the clock of any machine that runs this.
+TEST_F(ConversionTest, SourceDateEpochStampsTheMadeEntriesAndOlderInputEntriesKeepTheirs) {
+  SKIP_FOR_WINDOWS_BUILD("the time zone of a run is set through TZ");
+  const uint32_t input = ExampleStamp("amber_dusk");
+  const std::vector<EpochCase> cases = {
+      {"UTC0", DosDateTime(2025, 10, 3, 14, 0, 0)},
+      {"JST-9", DosDateTime(2025, 10, 3, 23, 0, 0)},
+      {"EST5EDT,M3.2.0,M11.1.0", DosDateTime(2025, 10, 3, 10, 0, 0)}};
+  for (const auto& c : cases) {
+    std::string output = m_temp / ("zone " + std::to_string(&c - cases.data()) + "/theme.zip");
+    fs::create_directories(fs::path(output).parent_path());
+    ProcessResult result = RunZel({{ExamplePackage("amber_dusk"), output},
+                                   m_temp.Path(),
+                                   "",
+                                   "",
+                                   {{"SOURCE_DATE_EPOCH", "1759500001"}, {"TZ", c.zone}}});
+    ExpectRun(result, 0, kStarted + kSucceeded, c.zone);
+    std::map<bool, int> counted;
+    for (const auto& entry : ReadZipFixture(output)) {
+      bool made = MadeByTheRun(entry.name);
+      ++counted[made];
+      EXPECT_EQ(entry.dosDate, made ? c.stamp : input) << c.zone << ": " << entry.name;
+    }
+    EXPECT_GT(counted[true], 0) << c.zone;
+    EXPECT_GT(counted[false], 0) << c.zone;
+  }
+}
+
+// A moment before every time of the input is the time of every entry, so that runs at different
+// times give the same bytes.
+TEST_F(ConversionTest, ASourceDateEpochBeforeTheInputStampsEveryEntryAndRunsGiveOneBytes) {
+  const uint32_t input = ExampleStamp("harbour_night");
+  std::vector<std::string> outputs;
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    outputs.push_back(m_temp / ("run " + std::to_string(run) + "/theme.zip"));
+    fs::create_directories(fs::path(outputs.back()).parent_path());
+    ProcessResult result = RunZel({{ExamplePackage("harbour_night"), outputs.back()},
+                                   m_temp.Path(),
+                                   "",
+                                   "",
+                                   {{"SOURCE_DATE_EPOCH", "1600000000"}}});
+    ExpectRun(result, 0, kStarted + kSucceeded, "run " + std::to_string(run));
+  }
+  std::vector<ZipFixtureRead> entries = ReadZipFixture(outputs[0]);
+  ASSERT_FALSE(entries.empty());
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.dosDate, entries[0].dosDate) << entry.name;
+    EXPECT_NE(entry.dosDate, input) << entry.name;
+  }
+  EXPECT_EQ(ReadFileBytes(outputs[0]), ReadFileBytes(outputs[1]));
+}
+
+// A value that is no count of seconds changes nothing: the made entries carry the time they
+// were written, as without the variable, and the console says what it always says.
+TEST_F(ConversionTest, ASourceDateEpochThatIsNoCountOfSecondsIsIgnored) {
+  SKIP_FOR_WINDOWS_BUILD("the local time of the run is compared with this process's");
+  for (const std::string value : {"1.6e9", "-1600000000", "1600000000 ", "soon"}) {
+    std::time_t before = std::time(nullptr) - 2;
+    std::tm local = *std::localtime(&before);
+    uint32_t earliest = DosDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour, local.tm_min, local.tm_sec);
+    std::string output = m_temp / "ignored/theme.zip";
+    fs::create_directories(fs::path(output).parent_path());
+    fs::remove(output);
+    ProcessResult result = RunZel({{ExamplePackage("amber_dusk"), output},
+                                   m_temp.Path(),
+                                   "",
+                                   "",
+                                   {{"SOURCE_DATE_EPOCH", value}}});
+    ExpectRun(result, 0, kStarted + kSucceeded, value);
+    for (const auto& entry : ReadZipFixture(output)) {
+      if (!MadeByTheRun(entry.name)) continue;
+      EXPECT_GE(entry.dosDate, earliest) << value << ": " << entry.name;
+    }
+  }
 }
 
 // The entries of a package, in their order, by name and bytes.

@@ -44,8 +44,9 @@ def report_lines(folder):
 
 
 def stable(line):
-    """A report line without what differs between two runs of the same package."""
-    return {k: v for k, v in line.items() if k not in ("seconds", "output_sha256")}
+    """A report line without what differs between two runs of the same package: only the time
+    it took (the output's bytes, and so its digest, are the same on every run)."""
+    return {k: v for k, v in line.items() if k != "seconds"}
 
 
 class CatalogTest(unittest.TestCase):

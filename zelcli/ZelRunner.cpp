@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "RunVariables.h"
 #include "StagedOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -77,7 +78,7 @@ ZelRunResult CZelRunner::Run(const ZelRunRequest& request) {
     if (m_cancelled) return finish(ZelMessage::kCancelled);
     // ZEL finds its compiler and tag files in its current folder, and its work tree in TEMP.
     if (!process.Start(m_tree.Program(), {request.input, staged.Path(), "-p"}, m_tree.Folder(),
-                       {{"TEMP", temp}}))
+                       RunVariables(temp, request.input)))
       return finish(ZelMessage::kConverterNotStarted);
     m_process = &process;
   }

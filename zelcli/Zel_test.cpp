@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
@@ -91,6 +93,116 @@ TEST(Zel, JsonGivesOneObjectPerPackage) {
   EXPECT_EQ(result["text"], "the package was converted");
   EXPECT_GT(result["seconds"].get<double>(), 0.0);
   EXPECT_TRUE(fs::is_regular_file(output));
+}
+
+// The MS-DOS date-time of every entry of a package.
+std::set<uint32_t> StampsOf(const std::string& package) {
+  std::set<uint32_t> stamps;
+  for (const auto& entry : ReadZipFixture(package)) stamps.insert(entry.dosDate);
+  return stamps;
+}
+
+// The entries a conversion makes, the descriptors and the compiled skin, by the times they
+// carry; the others are content files taken from the input.
+std::map<bool, std::set<uint32_t>> StampsByMade(const std::string& package) {
+  std::map<bool, std::set<uint32_t>> stamps;
+  for (const auto& entry : ReadZipFixture(package)) {
+    const std::string& name = entry.name;
+    bool made = name.ends_with(".cdf") || name.ends_with("-skin.bar");
+    stamps[made].insert(entry.dosDate);
+  }
+  return stamps;
+}
+
+// Runs zel convert on the example into OUTPUT with the variables given besides TEMP; a user's
+// SOURCE_DATE_EPOCH is removed unless one is given.
+ProcessResult ConvertExample(const CTempFolder& temp, const std::string& output,
+                             std::map<std::string, std::optional<std::string>> variables) {
+  fs::create_directories(temp / "tmp");
+  fs::create_directories(fs::path(output).parent_path());
+  variables.emplace("TEMP", temp / "tmp");
+  variables.emplace("SOURCE_DATE_EPOCH", std::nullopt);
+  return RunProcess({ZEL_CLI_PROGRAM,
+                     {"convert", ExamplePackage("amber_dusk"), output, "--quiet"},
+                     temp.Path(),
+                     variables});
+}
+
+// zel hands ZEL the newest time of the input as SOURCE_DATE_EPOCH, so that what ZEL makes carries
+// the input's time: one input gives the same bytes later and in another time zone.
+TEST(Zel, OneInputGivesTheSameBytesAtAnyTimeInAnyTimeZone) {
+  CTempFolder temp;
+  const std::set<uint32_t> input = StampsOf(ExamplePackage("amber_dusk"));
+  ASSERT_EQ(input.size(), 1u) << "the example's entries carry one time";
+  const std::vector<std::string> zones = {"UTC", "UTC", "Asia/Tokyo", "America/New_York"};
+  std::vector<std::string> packages;
+  for (size_t i = 0; i < zones.size(); ++i) {
+    std::string label = "run " + std::to_string(i) + " in " + zones[i];
+    if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::string output = temp / ("run " + std::to_string(i) + "/theme.zip");
+    ProcessResult run = ConvertExample(temp, output, {{"TZ", zones[i]}});
+    ASSERT_EQ(run.exitCode, 0) << label << ": " << run.err;
+    EXPECT_EQ(StampsOf(output), input) << label;
+    packages.push_back(ReadFileBytes(output));
+  }
+  for (size_t i = 1; i < packages.size(); ++i) {
+    EXPECT_TRUE(packages[i] == packages[0]) << "run " << i << " in " << zones[i] << " differs";
+  }
+}
+
+// A SOURCE_DATE_EPOCH of the user reaches ZEL as it is: a time sets what ZEL makes, and a value
+// that is no time leaves ZEL to stamp what it makes with the time it makes it.
+TEST(Zel, TheUsersSourceDateEpochReachesZelAsItIs) {
+  CTempFolder temp;
+  const std::set<uint32_t> input = StampsOf(ExamplePackage("amber_dusk"));
+  // 1759500001 is 2025-10-03 14:00:01 UTC, after the example's time; MS-DOS keeps even seconds.
+  const uint32_t epoch = (45u << 9 | 10u << 5 | 3u) << 16 | 14u << 11;
+  std::string fixed = temp / "fixed/theme.zip";
+  ProcessResult run =
+      ConvertExample(temp, fixed, {{"TZ", "UTC"}, {"SOURCE_DATE_EPOCH", "1759500001"}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::map<bool, std::set<uint32_t>> stamps = StampsByMade(fixed);
+  EXPECT_EQ(stamps[true], std::set<uint32_t>{epoch});
+  EXPECT_EQ(stamps[false], input);
+
+  std::string ignored = temp / "ignored/theme.zip";
+  run = ConvertExample(temp, ignored, {{"TZ", "UTC"}, {"SOURCE_DATE_EPOCH", "soon"}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  stamps = StampsByMade(ignored);
+  ASSERT_FALSE(stamps[true].empty());
+  EXPECT_GT(*stamps[true].begin(), *input.begin()) << "the time of the run, not the input's";
+  EXPECT_EQ(stamps[false], input);
+}
+
+// Each package of a catalog converts into the same bytes on every run, so a report's digests
+// of the outputs stay as they were when the catalog is converted again.
+TEST(Zel, ACatalogsOutputDigestsStayTheSameOnARerun) {
+  CTempFolder temp;
+  fs::create_directories(temp / "in");
+  fs::create_directories(temp / "tmp");
+  for (const std::string example : {"amber_dusk", "harbour_night"}) {
+    fs::copy_file(ExamplePackage(example), temp / ("in/" + example + ".zip"));
+  }
+  auto digests = [&temp](const std::string& zone) {
+    ProcessResult run =
+        RunProcess({ZEL_CLI_PROGRAM,
+                    {"convert", temp / "in", "--output-dir", temp / "out"},
+                    temp.Path(),
+                    {{"TEMP", temp / "tmp"}, {"TZ", zone}, {"SOURCE_DATE_EPOCH", std::nullopt}}});
+    EXPECT_EQ(run.exitCode, 0) << zone << ": " << run.err;
+    std::map<std::string, std::string> byInput;
+    std::ifstream report(temp / "out/zel-report.jsonl");
+    for (std::string line; std::getline(report, line);) {
+      nlohmann::json entry = nlohmann::json::parse(line);
+      EXPECT_TRUE(entry["output_sha256"].is_string()) << zone << ": " << line;
+      if (entry["output_sha256"].is_string()) byInput[entry["input"]] = entry["output_sha256"];
+    }
+    EXPECT_EQ(byInput.size(), 2u) << zone;
+    return byInput;
+  };
+  std::map<std::string, std::string> first = digests("Asia/Tokyo");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(digests("America/New_York"), first);
 }
 
 TEST(Zel, BadInputGetsZelsIdsWithTheirTexts) {

@@ -33,4 +33,8 @@ bool SetEntryFileTime(const std::string& filePath, uint32_t dosDateTime) {
   return FileSystem::SetLastWriteTimeFromDos(filePath, dosDateTime);
 }
 
+std::optional<int64_t> EntryFileTime(uint32_t dosDateTime) {
+  return FileSystem::SecondsFromDos(dosDateTime);
+}
+
 }  // namespace ExtractPaths

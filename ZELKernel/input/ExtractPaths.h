@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ExtractPaths {
@@ -18,5 +19,8 @@ bool ResetTargetFolder(const std::string& folder, const std::string& packagePath
 // Sets the last-write time of an extracted file from an MS-DOS local date-time (date in the
 // high 16 bits, time in the low 16 bits).
 bool SetEntryFileTime(const std::string& filePath, uint32_t dosDateTime);
+// The last-write time, in seconds since 1970-01-01 UTC, that SetEntryFileTime gives a file for
+// the MS-DOS date-time; none when it sets none.
+std::optional<int64_t> EntryFileTime(uint32_t dosDateTime);
 
 }  // namespace ExtractPaths

@@ -36,6 +36,17 @@ TEST(ExtractPaths, SetsTheLastWriteTimeFromAnMsDosTime) {
   EXPECT_FALSE(ExtractPaths::SetEntryFileTime(temp / "missing", dos));
 }
 
+TEST(ExtractPaths, EntryFileTimeIsTheTimeAnExtractedFileGets) {
+  CTempFolder temp;
+  std::string file = temp.WriteFile("stamped", "x");
+  // 2003-07-14 06:05:02 and 2021-03-28 02:30:00 (an hour some zones skip).
+  for (uint32_t dos : {((23u << 9 | 7u << 5 | 14u) << 16) | (6u << 11 | 5u << 5 | 1u),
+                       ((41u << 9 | 3u << 5 | 28u) << 16) | (2u << 11 | 30u << 5)}) {
+    ASSERT_TRUE(ExtractPaths::SetEntryFileTime(file, dos)) << std::hex << dos;
+    EXPECT_EQ(ExtractPaths::EntryFileTime(dos), FileSystem::LastWriteTime(file)) << std::hex << dos;
+  }
+}
+
 TEST(ExtractPaths, ResetTargetFolderLeavesAnEmptyPrivateFolder) {
   CTempFolder temp;
   temp.WriteFile("NTheme/config.spc", "stale");

@@ -32,16 +32,17 @@ FileSystem::LocalTime DosRangeTime(std::optional<FileSystem::LocalTime> time) {
   return *time;
 }
 
-FileSystem::LocalTime LocalWriteTime(const std::string& path) {
+FileSystem::LocalTime LocalWriteTime(const std::string& path, std::optional<int64_t> latest) {
   std::optional<int64_t> seconds = FileSystem::LastWriteTime(path);
   if (!seconds) return DosRangeTime(std::nullopt);
+  if (latest && *seconds > *latest) seconds = latest;
   return DosRangeTime(FileSystem::ToLocalTime(*seconds));
 }
 
-zip_fileinfo EntryFacts(const std::string& path) {
+zip_fileinfo EntryFacts(const std::string& path, std::optional<int64_t> latest) {
   zip_fileinfo info;
   std::memset(&info, 0, sizeof info);
-  FileSystem::LocalTime time = LocalWriteTime(path);
+  FileSystem::LocalTime time = LocalWriteTime(path, latest);
   info.tmz_date.tm_year = static_cast<uInt>(time.year);
   info.tmz_date.tm_mon = static_cast<uInt>(time.month);
   info.tmz_date.tm_mday = static_cast<uInt>(time.day);
@@ -110,7 +111,7 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   CFile file = CFile::OpenForRead(filePath);
   if (!file.IsOpen()) return false;
 
-  zip_fileinfo facts = EntryFacts(filePath);
+  zip_fileinfo facts = EntryFacts(filePath, m_latestTime);
   // The entry is begun raw: the deflater supplies the deflated bytes, the CRC-32 and the size.
   // Its header says deflate at the default level, which is what the bytes are, and carries the
   // name's encoding flag.

@@ -32,6 +32,10 @@ class CArchiveWriter {
   bool AddFile(std::string_view name, bool flatten);
   // Writes the central directory; true also when no archive was open.
   bool Close();
+  // Entries of files written later than the moment (seconds since 1970 UTC) carry that moment
+  // instead, in local time as every entry time; earlier files keep theirs. None, as at the
+  // start, stamps each entry with its file's last-write time. Kept for later archives.
+  void ClampTimesTo(std::optional<int64_t> latest) { m_latestTime = latest; }
 
   bool IsOpen() const { return m_archive != nullptr; }
   const std::string& GetBaseFolder() const { return m_baseFolder; }
@@ -45,6 +49,7 @@ class CArchiveWriter {
   std::string m_baseFolder;
   uint32_t m_entryCount = 0;
   uint32_t m_byteCount = 0;
+  std::optional<int64_t> m_latestTime;
   CEntryDeflater::Limits m_limits;
   std::unique_ptr<CEntryDeflater> m_deflater;  // kept for the next archive: its buffers are large
 };

@@ -187,6 +187,40 @@ TEST(ArchiveWriter, TimesBeforeTheMsDosEpochAreKeptAtItsStart) {
   EXPECT_EQ(archive.entries[0].dateTime, (std::vector<int>{1980, 1, 1, 0, 0, 0}));
 }
 
+TEST(ArchiveWriter, ClampedTimesStampOnlyNewerFilesWithTheMoment) {
+  CTempFolder folder;
+  std::string older = folder.WriteFile("older.txt", "older");
+  std::string newer = folder.WriteFile("newer.txt", "newer");
+  ASSERT_TRUE(FileSystem::SetLastWriteTimeFromDos(older, kDosStamp));
+  // 2022-06-01 12:00:00 local time, and that moment and an odd second more.
+  constexpr uint32_t kClampStamp = ((42u << 9 | 6u << 5 | 1u) << 16) | (12u << 11);
+  std::optional<int64_t> clamp = FileSystem::SecondsFromDos(kClampStamp);
+  ASSERT_TRUE(clamp);
+  for (int64_t latest : {*clamp, *clamp + 1}) {
+    std::string package = folder / "out.zip";
+    CArchiveWriter writer;
+    writer.ClampTimesTo(latest);
+    ASSERT_TRUE(writer.Open(package, folder.Path(), false));
+    ASSERT_TRUE(writer.AddFile("older.txt", false));
+    ASSERT_TRUE(writer.AddFile("newer.txt", false));
+    ASSERT_TRUE(writer.Close());
+    std::vector<ZipFixtureRead> read = ReadZipFixture(package);
+    ASSERT_EQ(read.size(), 2u) << latest;
+    EXPECT_EQ(read[0].dosDate, kDosStamp) << latest;
+    EXPECT_EQ(read[1].dosDate, kClampStamp) << latest;
+  }
+  // Without a moment, and after it is taken back, the file's own time is the entry's.
+  CArchiveWriter writer;
+  writer.ClampTimesTo(*clamp);
+  writer.ClampTimesTo(std::nullopt);
+  ASSERT_TRUE(writer.Open(folder / "free.zip", folder.Path(), false));
+  ASSERT_TRUE(writer.AddFile("newer.txt", false));
+  ASSERT_TRUE(writer.Close());
+  std::vector<ZipFixtureRead> read = ReadZipFixture(folder / "free.zip");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_GT(read[0].dosDate, kClampStamp);
+}
+
 TEST(ArchiveWriter, CountsEntriesAndBytesUntilClosed) {
   CTempFolder folder;
   folder.WriteFile("a", std::string(5000, 'a'));

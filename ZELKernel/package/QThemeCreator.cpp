@@ -5,6 +5,7 @@
 
 #include "package/ArchiveWriter.h"
 #include "package/ExtensionList.h"
+#include "package/SourceDateEpoch.h"
 #include "platform/FileSystem.h"
 #include "script/OutputTheme.h"
 
@@ -39,6 +40,9 @@ bool CQThemeCreator::ZipThemeFolder() {
   // An unreadable folder would otherwise give an empty package that looks complete.
   if (!files) return Fail(Failure::FileNotAddedToZip);
   CArchiveWriter writer;
+  // Files made during the run carry the time the caller fixed, so that one input gives the same
+  // package bytes on every run; files taken from the input are older and keep their times.
+  writer.ClampTimesTo(SourceDateEpoch::FromEnvironment());
   // A failure to open or to add is recorded and the step goes on to close the archive in every
   // case, so that the entries written so far stay readable; a failure to close replaces it.
   bool result = writer.Open(m_packagePath, folder, false) || Fail(Failure::ZipProblem);
