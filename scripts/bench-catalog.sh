@@ -4,7 +4,10 @@
 # (packages per second and CPU time per package for each, medians of ZEL_CATALOG_ROUNDS rounds,
 # 5 unless set, with the load average of the machine);
 # and the peak memory of zel itself on catalogs of 100, 1,000
-# and 10,000 packages without content. scripts/bench.sh runs it after its own measurements.
+# and 10,000 packages without content; and the same 200 packages through
+# scripts/convert-on-hosts.sh on two ssh hosts that are this machine, four batches at once on
+# each (medians of ZEL_HOSTS_ROUNDS rounds, 3 unless set), beside zel convert --jobs 8 here.
+# scripts/bench.sh runs it after its own measurements.
 #
 # Usage: scripts/bench-catalog.sh [BUILD]   (BUILD: a Release build folder, default build-release)
 set -euo pipefail
@@ -86,9 +89,52 @@ zel_peak_kib() {
   echo "$peak"
 }
 
+# The catalog through convert-on-hosts.sh on two ssh servers of this machine (a loopback
+# network: what the hosts cost beyond the conversions is their ssh sessions and copies, not a
+# link), four batches at once on each, beside zel convert --jobs 8 here: wall times in
+# microseconds, medians of their rounds. Prints why when ssh servers cannot run here.
+hosts_bench() {
+  local catalog=$1 rounds=${ZEL_HOSTS_ROUNDS:-3} tool round start end hosts_walls=() local_walls=()
+  for tool in /usr/sbin/sshd ssh ssh-keygen parallel rsync; do
+    command -v "$tool" >/dev/null || { echo "no $tool: the hosts are not measured"; return; }
+  done
+  [[ $(id -u) -eq 0 ]] && mkdir -p /run/sshd
+  [[ -d /run/sshd ]] || { echo "sshd needs /run/sshd, which only root can make"; return; }
+  # shellcheck source=scripts/loopback-hosts.sh
+  source "$top/scripts/loopback-hosts.sh"
+  loopback_hosts_init "$catalog_scratch/ssh" && loopback_host_start bench-host-1 &&
+    loopback_host_start bench-host-2 || { echo "sshd does not start here"; return; }
+  printf '4/bench-host-1\n4/bench-host-2\n' >"$catalog_scratch/hosts"
+  echo "Converting 200 packages on two ssh hosts of this machine and with zel --jobs 8 ..." >&2
+  for ((round = 0; round < rounds; round++)); do
+    rm -rf "$catalog_scratch/hosts-out"
+    start=$(now)
+    TMPDIR=$catalog_scratch/temp "$top/scripts/convert-on-hosts.sh" --hosts "$catalog_scratch/hosts" \
+      --zel "$build/bin/zel" --host-dir "$catalog_scratch/host-dir" "$catalog" \
+      "$catalog_scratch/hosts-out" >"$catalog_scratch/hosts.log" 2>&1 || {
+      echo "convert-on-hosts failed:" >&2; cat "$catalog_scratch/hosts.log" >&2; exit 1; }
+    end=$(now)
+    hosts_walls+=($((end - start)))
+    read -r wall _ < <(run_catalog "$catalog" 8)
+    local_walls+=("$wall")
+  done
+  loopback_hosts_stop
+  local hosts here batches
+  hosts=$(median "${hosts_walls[@]}") here=$(median "${local_walls[@]}")
+  batches=$(($(wc -l <"$catalog_scratch/hosts-out/zel-hosts.joblog") - 1))
+  echo "Catalog of 200 typical packages: two ssh hosts of this machine with 4 batches at once each" \
+    "($batches batches, one zel convert each), and zel on this machine, medians of $rounds rounds"
+  local row='%-44s %10s %12s\n'
+  printf "$row" run seconds packages/s
+  printf "$row" "convert-on-hosts.sh, 2 hosts x 4 batches" "$(seconds "$hosts")" "$(rate 200 "$hosts")"
+  printf "$row" "zel convert --jobs 8, this machine" "$(seconds "$here")" "$(rate 200 "$here")"
+  awk -v hosts="$hosts" -v here="$here" 'BEGIN {
+    printf "the hosts take %.1f times as long as zel convert --jobs 8 here\n", hosts / here }'
+}
+
 catalog_bench() {
   catalog_scratch=$(mktemp -d "$build/bench-catalog.XXXXXX")
-  trap 'rm -rf "$catalog_scratch"' EXIT
+  trap 'declare -F loopback_hosts_stop >/dev/null && loopback_hosts_stop; rm -rf "$catalog_scratch"' EXIT
   mkdir -p "$catalog_scratch/temp"
   local typical
   typical=$(make_catalog typical 200)
@@ -136,6 +182,8 @@ catalog_bench() {
   echo "Peak resident memory of zel itself (target: flat in the number of packages)"
   printf '%-10s %12s\n' packages zel
   for count in 100 1000 10000; do printf '%-10s %12s\n' "$count" "$(mib "${peaks[$count]}")"; done
+  echo
+  hosts_bench "$typical"
 }
 
 catalog_bench
