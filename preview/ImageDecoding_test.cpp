@@ -73,8 +73,8 @@ struct SameAsStb {
 std::vector<SameAsStb> ValidImages() {
   const std::string kTranslucent("\x00\x80\xff\x40", 4);  // the first palette entries' alpha
   std::vector<SameAsStb> cases;
-  auto png = [&](const std::string& name, PngSpec spec) {
-    cases.push_back({"PNG " + name, PatternPng(spec), 0});
+  auto png = [&](const std::string& name, PngLayout layout) {
+    cases.push_back({"PNG " + name, PatternPng(layout), 0});
   };
   for (int depth : {1, 2, 4, 8, 16}) png("grey " + std::to_string(depth), {13, 7, depth, 0});
   png("grey 8, a transparent grey", {13, 7, 8, 0, false, 0, std::string("\0\0", 2)});
@@ -98,8 +98,8 @@ std::vector<SameAsStb> ValidImages() {
   png("RGBA 8 interlaced, one pixel", {1, 1, 8, 6, true});
   png("RGBA 8 in IDAT chunks of 7 bytes", {17, 9, 8, 6, false, 0, "", 7});
 
-  auto bmp = [&](const std::string& name, BmpSpec spec) {
-    cases.push_back({"BMP " + name, PatternBmp(spec), 0});
+  auto bmp = [&](const std::string& name, BmpLayout layout) {
+    cases.push_back({"BMP " + name, PatternBmp(layout), 0});
   };
   bmp("1 bit", {40, 1, 0, {}, 13, 5});
   bmp("4 bits", {40, 4, 0, {}, 7, 3});
@@ -134,8 +134,8 @@ std::vector<SameAsStb> ValidImages() {
                           {{0, 0, 4, 4, false, 0, -1, Indices(4, 4, 4)},
                            {0, 0, 4, 4, false, 0, -1, std::vector<uint8_t>(16, 3)}}));
 
-  auto jpeg = [&](const std::string& name, JpegSpec spec, int tolerance) {
-    cases.push_back({"JPEG " + name, PatternJpeg(spec), tolerance});
+  auto jpeg = [&](const std::string& name, JpegLayout layout, int tolerance) {
+    cases.push_back({"JPEG " + name, PatternJpeg(layout), tolerance});
   };
   jpeg("grey", {16, 16, 1}, 1);
   jpeg("colour, subsampled", {33, 17, 3}, 3);
@@ -261,7 +261,7 @@ TEST(ImageDecoding, HostileImagesFailQuicklyWithAMessage) {
   const std::string bmp = PatternBmp({40, 24, 0, {}, 8, 8});
   // Two bytes of DC coefficients a pixel for 4 components, padded to 32 x 32 blocks: 8 MiB for
   // a picture of 32767 pixels.
-  const JpegSpec padded{1, 32767, 4, true, 4, 0, true};
+  const JpegLayout padded{1, 32767, 4, true, 4, 0, true};
   struct Case {
     std::string name;
     std::string bytes;

@@ -77,37 +77,37 @@ int PngChannels(int colourType) {
   }
 }
 
-uint32_t PngSample(const PngSpec& spec, uint32_t x, uint32_t y, int channel) {
-  if (spec.colourType == 3) return (x + 3 * y) % static_cast<uint32_t>(spec.paletteEntries);
+uint32_t PngSample(const PngLayout& layout, uint32_t x, uint32_t y, int channel) {
+  if (layout.colourType == 3) return (x + 3 * y) % static_cast<uint32_t>(layout.paletteEntries);
   const uint32_t mixed = x * 2654435761u + y * 40503u + static_cast<uint32_t>(channel) * 977u;
-  return (mixed >> 7) & ((1u << spec.bitDepth) - 1);
+  return (mixed >> 7) & ((1u << layout.bitDepth) - 1);
 }
 
 // The unfiltered rows of the image, or of each of its seven Adam7 passes.
-std::string PngRows(const PngSpec& spec) {
+std::string PngRows(const PngLayout& layout) {
   struct Pass {
     uint32_t x0, y0, dx, dy;
   };
   const std::vector<Pass> passes =
-      spec.interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+      layout.interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
                       : std::vector<Pass>{{0, 0, 1, 1}};
   std::string raw;
   for (const Pass& pass : passes) {
-    if (pass.x0 >= spec.width) continue;
-    for (uint32_t y = pass.y0; y < spec.height; y += pass.dy) {
+    if (pass.x0 >= layout.width) continue;
+    for (uint32_t y = pass.y0; y < layout.height; y += pass.dy) {
       BitsDown row;
       row.Put(0, 8);  // no filter
-      for (uint32_t x = pass.x0; x < spec.width; x += pass.dx) {
-        for (int c = 0; c < PngChannels(spec.colourType); ++c) {
-          row.Put(PngSample(spec, x, y, c), spec.bitDepth);
+      for (uint32_t x = pass.x0; x < layout.width; x += pass.dx) {
+        for (int c = 0; c < PngChannels(layout.colourType); ++c) {
+          row.Put(PngSample(layout, x, y, c), layout.bitDepth);
         }
       }
       raw += row.Finish(0);
     }
   }
-  if (spec.dataSlack >= 0) return raw + std::string(static_cast<size_t>(spec.dataSlack), '\0');
-  return raw.substr(0, raw.size() - std::min<size_t>(raw.size(), -spec.dataSlack));
+  if (layout.dataSlack >= 0) return raw + std::string(static_cast<size_t>(layout.dataSlack), '\0');
+  return raw.substr(0, raw.size() - std::min<size_t>(raw.size(), -layout.dataSlack));
 }
 
 std::string Zlib(const std::string& raw) {
@@ -181,21 +181,21 @@ std::string PngChunk(const std::string& type, const std::string& data) {
   return chunk;
 }
 
-std::string PatternPng(const PngSpec& spec) {
+std::string PatternPng(const PngLayout& layout) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
-  png += PngHeaderChunk(spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlaced);
-  if (spec.paletteEntries > 0) {
+  png += PngHeaderChunk(layout.width, layout.height, layout.bitDepth, layout.colourType, layout.interlaced);
+  if (layout.paletteEntries > 0) {
     std::string palette;
-    for (int i = 0; i < spec.paletteEntries; ++i) {
+    for (int i = 0; i < layout.paletteEntries; ++i) {
       palette += static_cast<char>(Spread(i * 37u));
       palette += static_cast<char>(Spread(i * 91u + 20));
       palette += static_cast<char>(Spread(255u - i * 13u));
     }
     png += PngChunk("PLTE", palette);
   }
-  if (!spec.transparency.empty()) png += PngChunk("tRNS", spec.transparency);
-  const std::string data = Zlib(PngRows(spec));
-  const size_t piece = spec.imageDataChunk ? spec.imageDataChunk : data.size();
+  if (!layout.transparency.empty()) png += PngChunk("tRNS", layout.transparency);
+  const std::string data = Zlib(PngRows(layout));
+  const size_t piece = layout.imageDataChunk ? layout.imageDataChunk : data.size();
   for (size_t at = 0; at < data.size(); at += piece)
     png += PngChunk("IDAT", data.substr(at, piece));
   return png + PngChunk("IEND", "");
@@ -223,13 +223,13 @@ std::string PngInflatingTo(uint64_t inflated) {
          PngChunk("IDAT", data) + PngChunk("IEND", "");
 }
 
-std::string PatternBmp(const BmpSpec& spec) {
-  const int bits = spec.bitsPerPixel;
-  const uint32_t width = static_cast<uint32_t>(spec.width);
-  const uint32_t height = static_cast<uint32_t>(spec.height < 0 ? -spec.height : spec.height);
-  const bool core = spec.infoSize == 12;
+std::string PatternBmp(const BmpLayout& layout) {
+  const int bits = layout.bitsPerPixel;
+  const uint32_t width = static_cast<uint32_t>(layout.width);
+  const uint32_t height = static_cast<uint32_t>(layout.height < 0 ? -layout.height : layout.height);
+  const bool core = layout.infoSize == 12;
   std::string info;
-  PutLittle32(info, spec.infoSize);
+  PutLittle32(info, layout.infoSize);
   if (core) {
     PutLittle16(info, width);
     PutLittle16(info, height);
@@ -237,18 +237,18 @@ std::string PatternBmp(const BmpSpec& spec) {
     PutLittle16(info, static_cast<uint32_t>(bits));
   } else {
     PutLittle32(info, width);
-    PutLittle32(info, static_cast<uint32_t>(spec.height));
+    PutLittle32(info, static_cast<uint32_t>(layout.height));
     PutLittle16(info, 1);
     PutLittle16(info, static_cast<uint32_t>(bits));
-    PutLittle32(info, spec.compression);
+    PutLittle32(info, layout.compression);
     for (int i = 0; i < 5; ++i) PutLittle32(info, i < 2 ? 2835 : 0);  // size, resolution, colours
     info.resize(40);
-    if (spec.compression == 3 && spec.infoSize == 40) {
-      for (int i = 0; i < 3; ++i) PutLittle32(info, spec.masks[i]);
-    } else if (spec.infoSize >= 56) {
-      for (uint32_t mask : spec.masks) PutLittle32(info, mask);
+    if (layout.compression == 3 && layout.infoSize == 40) {
+      for (int i = 0; i < 3; ++i) PutLittle32(info, layout.masks[i]);
+    } else if (layout.infoSize >= 56) {
+      for (uint32_t mask : layout.masks) PutLittle32(info, mask);
     }
-    info.resize(std::max<size_t>(info.size(), spec.infoSize));
+    info.resize(std::max<size_t>(info.size(), layout.infoSize));
   }
   // stb_image reads only 252 entries of an OS/2 palette: the pattern keeps below that.
   const uint32_t entries = bits <= 8 ? 1u << bits : 0;
@@ -265,7 +265,7 @@ std::string PatternBmp(const BmpSpec& spec) {
     BitsDown packed;
     std::string bytes;
     for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t y = spec.height < 0 ? row : height - 1 - row;
+      const uint32_t y = layout.height < 0 ? row : height - 1 - row;
       const uint32_t mixed = (x * 2654435761u + y * 40503u) >> 5;
       switch (bits) {
         case 16: PutLittle16(bytes, mixed & 0xFFFF); break;
@@ -276,7 +276,7 @@ std::string PatternBmp(const BmpSpec& spec) {
         case 32:
           PutLittle16(bytes, mixed & 0xFFFF);
           bytes += static_cast<char>(mixed >> 16);
-          bytes += static_cast<char>(spec.alpha ? Spread(x * 40 + y * 60) : 0);
+          bytes += static_cast<char>(layout.alpha ? Spread(x * 40 + y * 60) : 0);
           break;
         default: packed.Put((x * 3 + y * 5) % used, bits);
       }
@@ -377,7 +377,7 @@ std::string GifOf(int width, int height, int globalColours, int background,
   return gif + ";";
 }
 
-std::string PatternJpeg(const JpegSpec& spec) {
+std::string PatternJpeg(const JpegLayout& layout) {
   jpeg_compress_struct compress{};
   jpeg_error_mgr errors{};
   compress.err = jpeg_std_error(&errors);
@@ -388,47 +388,47 @@ std::string PatternJpeg(const JpegSpec& spec) {
   unsigned long size = 0;
   jpeg_mem_dest(&compress, &buffer, &size);
   std::unique_ptr<unsigned char, decltype(&free)> output(nullptr, free);
-  compress.image_width = static_cast<JDIMENSION>(spec.width);
-  compress.image_height = static_cast<JDIMENSION>(spec.height);
-  compress.input_components = spec.components;
+  compress.image_width = static_cast<JDIMENSION>(layout.width);
+  compress.image_height = static_cast<JDIMENSION>(layout.height);
+  compress.input_components = layout.components;
   const J_COLOR_SPACE spaces[5] = {JCS_UNKNOWN, JCS_GRAYSCALE, JCS_UNKNOWN, JCS_RGB, JCS_CMYK};
-  compress.in_color_space = spaces[spec.components];
+  compress.in_color_space = spaces[layout.components];
   jpeg_set_defaults(&compress);
-  jpeg_set_quality(&compress, spec.quality, TRUE);
-  if (spec.sampling > 0) {
-    for (int c = 0; c < spec.components; ++c) {
-      compress.comp_info[c].h_samp_factor = spec.sampling;
-      compress.comp_info[c].v_samp_factor = spec.sampling;
+  jpeg_set_quality(&compress, layout.quality, TRUE);
+  if (layout.sampling > 0) {
+    for (int c = 0; c < layout.components; ++c) {
+      compress.comp_info[c].h_samp_factor = layout.sampling;
+      compress.comp_info[c].v_samp_factor = layout.sampling;
     }
   }
-  if (spec.progressive) jpeg_simple_progression(&compress);
+  if (layout.progressive) jpeg_simple_progression(&compress);
   std::vector<jpeg_scan_info> script;
-  if (spec.scans > 0) {
+  if (layout.scans > 0) {
     script.push_back({1, {0}, 0, 0, 0, 0});
-    for (int k = 1; k < 64 && static_cast<int>(script.size()) < spec.scans; ++k) {
+    for (int k = 1; k < 64 && static_cast<int>(script.size()) < layout.scans; ++k) {
       script.push_back({1, {0}, k, k, 0, 10});
-      for (int al = 9; al >= 0 && static_cast<int>(script.size()) < spec.scans; --al) {
+      for (int al = 9; al >= 0 && static_cast<int>(script.size()) < layout.scans; --al) {
         script.push_back({1, {0}, k, k, al + 1, al});
       }
     }
-  } else if (spec.separateScans) {
-    for (int c = 0; c < spec.components; ++c) script.push_back({1, {c}, 0, 0, 0, 0});
-    for (int c = 0; c < spec.components; ++c) script.push_back({1, {c}, 1, 63, 0, 0});
+  } else if (layout.separateScans) {
+    for (int c = 0; c < layout.components; ++c) script.push_back({1, {c}, 0, 0, 0, 0});
+    for (int c = 0; c < layout.components; ++c) script.push_back({1, {c}, 1, 63, 0, 0});
   }
   if (!script.empty()) {
     compress.scan_info = script.data();
     compress.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&compress, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(spec.width * spec.components));
+  std::vector<unsigned char> row(static_cast<size_t>(layout.width * layout.components));
   while (compress.next_scanline < compress.image_height) {
     const int y = static_cast<int>(compress.next_scanline);
-    for (int x = 0; x < spec.width; ++x) {
-      for (int c = 0; c < spec.components; ++c) {
-        const int value = c == 0   ? x * 255 / std::max(spec.width - 1, 1)
-                          : c == 1 ? y * 255 / std::max(spec.height - 1, 1)
+    for (int x = 0; x < layout.width; ++x) {
+      for (int c = 0; c < layout.components; ++c) {
+        const int value = c == 0   ? x * 255 / std::max(layout.width - 1, 1)
+                          : c == 1 ? y * 255 / std::max(layout.height - 1, 1)
                                    : (x * 7 + y * 13 + c * 40) % 256;
-        row[static_cast<size_t>(x * spec.components + c)] = static_cast<unsigned char>(value);
+        row[static_cast<size_t>(x * layout.components + c)] = static_cast<unsigned char>(value);
       }
     }
     JSAMPROW rows[1] = {row.data()};

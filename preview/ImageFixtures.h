@@ -10,7 +10,7 @@
 
 #include "ImageDecoding.h"
 
-struct PngSpec {
+struct PngLayout {
   uint32_t width = 1;
   uint32_t height = 1;
   int bitDepth = 8;
@@ -23,14 +23,14 @@ struct PngSpec {
 };
 
 // A PNG whose samples run through every value of its depth, stored unfiltered and deflated.
-std::string PatternPng(const PngSpec& spec);
+std::string PatternPng(const PngLayout& layout);
 // The data of a PNG chunk of this type, with its length and CRC.
 std::string PngChunk(const std::string& type, const std::string& data);
 // A 1 x 1 RGBA PNG whose image data is a zlib stream of `inflated` zero bytes, built from one
 // deflated block repeated, so that gigabytes cost a few megabytes of fixture.
 std::string PngInflatingTo(uint64_t inflated);
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t infoSize = 40;  // 12, 40, 56, 108 or 124
   int bitsPerPixel = 24;
   uint32_t compression = 0;
@@ -41,7 +41,7 @@ struct BmpSpec {
 };
 
 // A BMP whose pixels run through their palette or their bits.
-std::string PatternBmp(const BmpSpec& spec);
+std::string PatternBmp(const BmpLayout& layout);
 
 struct GifFrame {
   int left = 0, top = 0, width = 1, height = 1;
@@ -56,7 +56,7 @@ struct GifFrame {
 std::string GifOf(int width, int height, int globalColours, int background,
                   const std::vector<GifFrame>& frames);
 
-struct JpegSpec {
+struct JpegLayout {
   int width = 8;
   int height = 8;
   int components = 3;  // 1 grey, 2 unknown, 3 YCbCr, 4 CMYK
@@ -71,7 +71,7 @@ struct JpegSpec {
 };
 
 // A JPEG encoded by libjpeg from a pattern of its pixels.
-std::string PatternJpeg(const JpegSpec& spec);
+std::string PatternJpeg(const JpegLayout& layout);
 
 // A greyscale progressive JPEG of all-zero blocks: one DC scan, then `scans - 1` AC scans of
 // one coefficient each, every one a run of empty blocks, in a valid progression (up to 883).

@@ -51,9 +51,9 @@ std::string FishQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-// In a spec of zsh's _arguments, a description ends at "]" and its fields at ":"; a backslash
+// In a rule of zsh's _arguments, a description ends at "]" and its fields at ":"; a backslash
 // makes them, and itself, part of the text.
-std::string ZshSpecText(const std::string& text) {
+std::string ZshRuleText(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     if (c == '\\' || c == '[' || c == ']' || c == ':') escaped += '\\';
@@ -298,10 +298,10 @@ std::string ZshAction(CCompletionScript::Value value, const std::string& command
 
 }  // namespace
 
-std::vector<std::string> CCompletionScript::ZshSpecs(const Command& command) const {
+std::vector<std::string> CCompletionScript::ZshRules(const Command& command) const {
   const std::string commands = Joined(m_commandNames, " ");
   const std::string models = "_" + Identifier(m_name) + "_model_names";
-  std::vector<std::string> specs;
+  std::vector<std::string> rules;
   for (const Option& option : command.options) {
     // "-d+" takes its value in the same word or the next, "--output-dir=" after "=" or in the
     // next word.
@@ -311,39 +311,39 @@ std::vector<std::string> CCompletionScript::ZshSpecs(const Command& command) con
       names.push_back("-" + name + (valued ? "+" : ""));
     for (const std::string& name : option.longNames)
       names.push_back("--" + name + (valued ? "=" : ""));
-    std::string spec = "[" + ZshSpecText(option.description) + "]";
+    std::string rule = "[" + ZshRuleText(option.description) + "]";
     if (valued) {
       std::string message = option.longNames.empty() ? option.shortNames[0] : option.longNames[0];
-      spec += ":" + ZshSpecText(message) + ":" + ZshAction(option.value, commands, models);
+      rule += ":" + ZshRuleText(message) + ":" + ZshAction(option.value, commands, models);
     }
-    specs.push_back(names.size() == 1 ? ShellQuoted(names[0] + spec)
-                                      : "{" + Joined(Quoted(names), ",") + "}" + ShellQuoted(spec));
+    rules.push_back(names.size() == 1 ? ShellQuoted(names[0] + rule)
+                                      : "{" + Joined(Quoted(names), ",") + "}" + ShellQuoted(rule));
   }
   for (const Positional& positional : command.positionals) {
-    std::string spec =
-        ":" + ZshSpecText(positional.name) + ":" + ZshAction(positional.value, commands, models);
+    std::string rule =
+        ":" + ZshRuleText(positional.name) + ":" + ZshAction(positional.value, commands, models);
     if (positional.most < 0) {
-      specs.push_back(ShellQuoted("*" + spec));
+      rules.push_back(ShellQuoted("*" + rule));
       continue;
     }
-    for (int i = 0; i < positional.most; ++i) specs.push_back(ShellQuoted(spec));
+    for (int i = 0; i < positional.most; ++i) rules.push_back(ShellQuoted(rule));
   }
-  return specs;
+  return rules;
 }
 
 std::string CCompletionScript::Zsh() const {
   const std::string id = Identifier(m_name);
   std::string items, cases, functions;
   for (const Command& command : m_commands) {
-    items += "    " + ShellQuoted(ZshSpecText(command.name) + ":" + command.description) + "\n";
+    items += "    " + ShellQuoted(ZshRuleText(command.name) + ":" + command.description) + "\n";
     std::string function = "_" + id + "-" + Identifier(command.name);
     cases += "        " + command.name + ") " + function + " && ret=0 ;;\n";
     functions += "\n" + function + "() {\n  _arguments -s -S";
-    for (const std::string& spec : ZshSpecs(command)) functions += " \\\n    " + spec;
+    for (const std::string& rule : ZshRules(command)) functions += " \\\n    " + rule;
     functions += "\n}\n";
   }
-  std::string programSpecs;
-  for (const std::string& spec : ZshSpecs(m_program)) programSpecs += "    " + spec + " \\\n";
+  std::string programRules;
+  for (const std::string& rule : ZshRules(m_program)) programRules += "    " + rule + " \\\n";
 
   return Fill(R"script(#compdef @NAME@
 # zsh completion of @NAME@, written from @NAME@'s own command line when it was built.
@@ -360,7 +360,7 @@ _@ID@() {
   local curcontext=$curcontext state state_descr line ret=1
   typeset -A opt_args
   _arguments -C -s -S \
-@PROGRAM_SPECS@    ':command:->command' \
+@PROGRAM_RULES@    ':command:->command' \
     '*::argument:->argument' && ret=0
   case $state in
     command)
@@ -381,7 +381,7 @@ _@ID@() {
 _@ID@ "$@"
 )script",
               {{"@FUNCTIONS@", functions},
-               {"@PROGRAM_SPECS@", programSpecs},
+               {"@PROGRAM_RULES@", programRules},
                {"@ITEMS@", items},
                {"@CASES@", cases},
                {"@MODELS@", kModelsCommand},

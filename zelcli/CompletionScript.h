@@ -50,7 +50,7 @@ class CCompletionScript {
 
   std::string BashOptionValues() const;
   std::string BashPositionals() const;
-  std::vector<std::string> ZshSpecs(const Command& command) const;
+  std::vector<std::string> ZshRules(const Command& command) const;
   std::string FishCommand(const Command& command) const;
 
   std::string m_name;
