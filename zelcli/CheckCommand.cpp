@@ -32,23 +32,14 @@ PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std
 
 void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings) {
   for (const Finding& finding : result.findings) {
-    const FindingRow& row = RowOf(finding.kind);
-    if (row.severity == Severity::Warning && !warnings) continue;
-    std::string line = "zel: " + std::string(SeverityWord(row.severity)) + ": " + finding.subject +
-                       ": " + finding.text + " [" + std::string(row.name) + "]\n";
-    std::fputs(line.c_str(), stream);
+    if (RowOf(finding.kind).severity == Severity::Warning && !warnings) continue;
+    std::fputs((FindingLine(finding) + "\n").c_str(), stream);
   }
 }
 
 nlohmann::ordered_json FindingsJson(const PackageCheckResult& result) {
   nlohmann::ordered_json findings = nlohmann::ordered_json::array();
-  for (const Finding& finding : result.findings) {
-    const FindingRow& row = RowOf(finding.kind);
-    findings.push_back({{"severity", SeverityWord(row.severity)},
-                        {"name", row.name},
-                        {"subject", finding.subject},
-                        {"text", finding.text}});
-  }
+  for (const Finding& finding : result.findings) findings.push_back(FindingJson(finding));
   return findings;
 }
 

@@ -44,3 +44,30 @@ const FindingRow& RowOf(FindingKind kind) {
 std::string_view SeverityWord(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
 }
+
+std::string FindingLine(const Finding& finding) {
+  const FindingRow& row = RowOf(finding.kind);
+  std::string line = finding.file.empty() ? std::string("zel") : finding.file;
+  if (!finding.file.empty() && finding.line > 0) {
+    line += ":" + std::to_string(finding.line);
+    if (finding.column > 0) line += ":" + std::to_string(finding.column);
+  }
+  line += ": " + std::string(SeverityWord(row.severity)) + ": " + finding.subject + ": " +
+          finding.text;
+  if (!finding.hint.empty()) line += "; " + finding.hint;
+  line += " [" + std::string(row.name) + "]";
+  return line;
+}
+
+nlohmann::ordered_json FindingJson(const Finding& finding) {
+  const FindingRow& row = RowOf(finding.kind);
+  nlohmann::ordered_json object = {{"severity", SeverityWord(row.severity)},
+                                   {"name", row.name},
+                                   {"subject", finding.subject},
+                                   {"text", finding.text}};
+  if (!finding.file.empty()) object["file"] = finding.file;
+  if (!finding.file.empty() && finding.line > 0) object["line"] = finding.line;
+  if (!finding.file.empty() && finding.column > 0) object["column"] = finding.column;
+  if (!finding.hint.empty()) object["hint"] = finding.hint;
+  return object;
+}

@@ -1,6 +1,7 @@
 // What zel check can find in a package: each kind of finding with its severity and name.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,24 @@ struct FindingRow {
 const std::vector<FindingRow>& FindingTable();
 const FindingRow& RowOf(FindingKind kind);
 
-// One finding in one package: the key, label or file it is about and what will happen.
+// One finding in one package: the key, label or file it is about and what will happen, and
+// where it is when a place in a file of the package can be named.
 struct Finding {
   FindingKind kind;
-  std::string subject;
+  std::string subject;  // a key, label or entry name as it stands, without quotes
   std::string text;
+  std::string file;     // the package's file the place is in ("config.spc"); empty: no place
+  int line = 0;         // from 1; 0 when only the file is known
+  int column = 0;       // from 1; 0 when only the line is known
+  std::string hint;     // what the author probably meant ("did you mean ..."), or empty
 };
 
 std::string_view SeverityWord(Severity severity);
+
+// The finding as one line in the form compilers use, so that editors can jump to its place:
+// "FILE:LINE:COL: SEVERITY: SUBJECT: TEXT [NAME]" (the place shortened to what is known,
+// "zel" in its stead when none is), with the hint after "; ".
+std::string FindingLine(const Finding& finding);
+// The finding as a JSON object: severity, name, subject, text, and file, line, column and hint
+// when they are known.
+nlohmann::ordered_json FindingJson(const Finding& finding);

@@ -99,7 +99,8 @@ class CCheckRun {
 
  private:
   void Add(FindingKind kind, std::string subject, std::string text) {
-    m_findings.push_back({kind, std::move(subject), std::move(text)});
+    Finding finding{kind, std::move(subject), std::move(text), {}, 0, 0, {}};
+    m_findings.push_back(std::move(finding));
   }
 
   void CheckLabels() {
@@ -424,6 +425,7 @@ PackageCheckResult CPackageCheck::CheckUnpacked(const std::string& folder) const
   if (!tags)
     result.findings.insert(
         result.findings.begin(),
-        {FindingKind::NoTagFile, Quoted(theme.GetModel()), NoTagFileText(theme.GetModel())});
+        Finding{FindingKind::NoTagFile, Quoted(theme.GetModel()), NoTagFileText(theme.GetModel()),
+                {}, 0, 0, {}});
   return result;
 }
