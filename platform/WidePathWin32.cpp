@@ -23,12 +23,15 @@ std::wstring CurrentFolderWide() {
   return folder;
 }
 
-// The system's own absolute form, for the rare drive-relative ("C:x") and rooted ("\x") forms.
-std::wstring SystemFullPath(const std::wstring& path) {
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+// The current folder of the drive, as the system keeps it for the drive-relative form "C:x";
+// only the drive is resolved, so no name of the path passes through the system's own
+// resolution, which strips a trailing "." or " " from names.
+std::wstring DriveFolder(wchar_t drive) {
+  std::wstring driveOnly{drive, L':'};
+  DWORD size = ::GetFullPathNameW(driveOnly.c_str(), 0, nullptr, nullptr);
   if (size == 0) return {};
   std::wstring full(size, L'\0');
-  DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  DWORD length = ::GetFullPathNameW(driveOnly.c_str(), size, full.data(), nullptr);
   if (length == 0 || length >= size) return {};
   full.resize(length);
   return full;
@@ -54,12 +57,15 @@ std::wstring AbsoluteWide(std::string_view path) {
   if (root == 0) {
     bool rooted = !wide.empty() && IsSlash(wide[0]);
     bool driveRelative = wide.size() >= 2 && IsLetter(wide[0]) && wide[1] == L':';
-    if (rooted || driveRelative) {
-      wide = SystemFullPath(wide);
+    if (driveRelative) {
+      std::wstring folder = DriveFolder(wide[0]);
+      if (folder.empty()) return {};
+      wide = folder + L'\\' + wide.substr(2);
     } else {
       std::wstring current = CurrentFolderWide();
       if (current.empty()) return {};
-      wide = current + L'\\' + wide;
+      // A rooted path ("\x") lies on the current folder's drive or share.
+      wide = rooted ? current.substr(0, RootLength(current)) + wide : current + L'\\' + wide;
     }
     root = RootLength(wide);
     if (root == 0) return {};
