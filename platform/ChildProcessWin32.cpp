@@ -98,12 +98,23 @@ AttributeList InheritOnly(std::vector<HANDLE>& handles) {
   return owned;
 }
 
-// The path in a form that Windows takes where it allows fewer than LIMIT characters (a
-// program's path, a child's current folder): as it is when it fits, else its short form;
-// empty when neither fits.
+// True when a name of the path ends in "." or " ", which Windows strips from a path that is
+// not in the "\\?\" form.
+bool HasStrippedName(const std::wstring& path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    bool nameEnds = i + 1 == path.size() || path[i + 1] == L'\\';
+    if (nameEnds && (path[i] == L'.' || path[i] == L' ')) return true;
+  }
+  return false;
+}
+
+// The path in a form that Windows takes where it allows fewer than LIMIT characters and no
+// "\\?\" form (a program's path, a child's current folder): as it is when it fits and keeps
+// its names, else its short form, whose names never end in "." or " "; empty when neither
+// fits.
 std::wstring WithinLimit(const std::string& path, size_t limit) {
   std::wstring absolute = WidePath::Wide(WidePath::Absolute(path));
-  if (absolute.size() < limit) return absolute;
+  if (absolute.size() < limit && !HasStrippedName(absolute)) return absolute;
   std::wstring extended = WidePath::ForCall(path);
   std::wstring shortPath(extended.size() + 1, L'\0');
   DWORD size = ::GetShortPathNameW(extended.c_str(), shortPath.data(),

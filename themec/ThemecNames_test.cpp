@@ -52,7 +52,7 @@ const std::vector<NameCase> kNames = {
     {"cjk", "\xE3\x83\x86\xE3\x83\xBC\xE3\x83\x9E \xE4\xB8\xBB\xE9\xA2\x98",
      "\xE4\xB8\xBB\xE9\xA2\x98-skin.bar"},
     {"astral", "\xF0\x9F\x98\x80 smile", "\xF0\x9F\x98\x80-skin.bar"},
-    {"dots", "ends.in.dot.", "named.-skin.bar"},
+    {"dots", "dotted.folder", "named.-skin.bar."},
 };
 
 TEST(ThemecNames, PathsInAnyScriptReachTheCompilerAsTheyAre) {
