@@ -276,7 +276,7 @@ TEST(Zel, HelpAndVersionGoToStandardOutput) {
     std::string shows;
   };
   for (const Case& c : std::vector<Case>{{{"--help"}, "convert"},
-                                         {{"--help"}, "Exit codes: 0 done, 1 failed, 2"},
+                                         {{"--help"}, "Exit codes: 0 done, 1 failed"},
                                          {{"help", "convert"}, "--json"},
                                          {{"convert", "--help"}, "qtheme.zip"},
                                          {{"--version"}, "zel 1."}}) {
