@@ -126,7 +126,7 @@ void AddAcceptOption(CLI::App& command, std::vector<std::string>& names) {
       .add_option("--accept", names,
                   "accept the error finding NAME: it no longer fails the command (repeatable)")
       ->type_name("NAME")
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false)
       ->check(CLI::Validator(
           [](std::string& name) { return AcceptRefusal(name); }, "", "finding"));
 }

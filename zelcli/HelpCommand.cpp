@@ -47,9 +47,10 @@ int CHelpCommand::UnknownCommand(const CLI::App& program, const std::string& nam
 }
 
 std::string CHelpCommand::HelpOf(const CLI::App& command) {
-  // CLI11 names a command's help by its parents, as its own --help does.
-  const CLI::App* parent = command.get_parent();
-  return command.help(parent ? TypedName(*parent) : "");
+  // Straight from the formatter: CLI11's own help() of the program would give the help of the
+  // command that was parsed, "help" itself.
+  return command.get_formatter()->make_help(&command, TypedName(command),
+                                            CLI::AppFormatMode::Normal);
 }
 
 std::string CHelpCommand::UsageLine(const CLI::App& command) {
