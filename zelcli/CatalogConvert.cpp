@@ -76,7 +76,7 @@ KeptPackages KeptFromEarlierRun(const CCatalogPlan& plan, const std::string& rep
 }
 
 // Draws a converted package beside itself; the picture's path goes into the entry, and what
-// could not be drawn into its warnings.
+// could not be drawn into its preview warnings.
 void Picture(const CommandContext& context, CatalogEntry& entry) {
   const PreviewRequest request = CPreviewCommand::RequestFor(context, *entry.output, {});
   CPackagePreview preview;
