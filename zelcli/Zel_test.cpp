@@ -288,6 +288,22 @@ TEST(Zel, HelpAndVersionGoToStandardOutput) {
   }
 }
 
+// "zel help COMMAND" and "zel COMMAND --help" are one text, usage line included, for every
+// command; "zel help" is the program's own help.
+TEST(Zel, HelpOfACommandIsItsHelpOption) {
+  CTempFolder temp;
+  for (const std::string command : {"convert", "check", "preview", "models", "help"}) {
+    ProcessResult asked = RunZelCommand(temp, {"help", command});
+    ProcessResult option = RunZelCommand(temp, {command, "--help"});
+    EXPECT_EQ(asked.exitCode, 0) << command;
+    EXPECT_EQ(option.exitCode, 0) << command;
+    EXPECT_EQ(asked.out, option.out) << command;
+    EXPECT_EQ(asked.out.find("Usage: zel " + command + " [OPTIONS]"), asked.out.find('\n') + 1)
+        << command << ": " << asked.out;
+  }
+  EXPECT_EQ(RunZelCommand(temp, {"help"}).out, RunZelCommand(temp, {"--help"}).out);
+}
+
 TEST(Zel, ConvertPrintsTheWarningsOfTheCheckUnlessQuiet) {
   CTempFolder temp;
   const std::string warning =
