@@ -5,7 +5,7 @@
 # and a package that did not come back runs again with --resume.
 #
 # Usage: scripts/convert-on-hosts.sh --hosts FILE [--zel COMMAND] [--jobs N] [--batch N]
-#                                    [--host-dir DIR] [--resume] IN_DIR OUT_DIR
+#                                    [--host-dir DIR] [--accept NAME]... [--resume] IN_DIR OUT_DIR
 #   --hosts FILE    the hosts, one a line, as `parallel --sshloginfile` reads them:
 #                   [JOBS/][USER@]HOST, JOBS the batches a host converts at once (default: its
 #                   cores), ports and keys in ~/.ssh/config (or in the file that
@@ -16,6 +16,8 @@
 #                   hosts convert at once, at most 100 a batch)
 #   --host-dir DIR  the folder on each host, from the login's home or absolute, in which each batch
 #                   has a folder of its own while it runs (default: .zel-hosts)
+#   --accept NAME   accept the error finding NAME (zel convert --accept; repeatable): a package
+#                   converted with it counts as converted
 #   --resume        go on after a stop: packages that ended are kept, the others run again
 #
 # Each host needs zel (the .deb, or the runnable tree with --zel PATH/zel), rsync, tar and a POSIX
@@ -36,18 +38,19 @@
 # the job log), OUT_DIR/zel-hosts.joblog and OUT_DIR/zel-hosts.log (what the hosts said,
 # standard error of their commands among it). When packages are lost, the command that converts
 # them is printed, with every option of this run.
-# Exit code: 0 when every package converted, 1 when some failed or were lost or the run was
-# stopped, 2 on a usage error.
+# Exit code: 0 when every package converted, 1 when some failed or were lost, converted with an
+# error finding that was not accepted (its output is plainly wrong; the summary names them), or
+# the run was stopped, 2 on a usage error.
 set -euo pipefail
 
 usage() {
-  sed -n '7,19p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '7,21p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
 number() { [[ $1 =~ ^[1-9][0-9]{0,5}$ ]]; }
 
-hosts="" zel="zel" jobs=1 batch="" host_dir=".zel-hosts" resume=0 positional=()
+hosts="" zel="zel" jobs=1 batch="" host_dir=".zel-hosts" resume=0 positional=() accepted=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --hosts) [[ $# -ge 2 ]] || usage; hosts=$2; shift ;;
@@ -55,6 +58,7 @@ while [[ $# -gt 0 ]]; do
     --jobs) [[ $# -ge 2 ]] && number "$2" || usage; jobs=$2; shift ;;
     --batch) [[ $# -ge 2 ]] && number "$2" || usage; batch=$2; shift ;;
     --host-dir) [[ $# -ge 2 ]] || usage; host_dir=$2; shift ;;
+    --accept) [[ $# -ge 2 && $2 =~ ^[a-z][a-z0-9-]*$ ]] || usage; accepted+=(--accept "$2"); shift ;;
     --resume) resume=1 ;;
     -h | --help) usage ;;
     -*) echo "convert-on-hosts: unknown option: $1" >&2; usage ;;
@@ -328,10 +332,12 @@ $mode{collect} = sub {
     my $name = output_name($relative);
     my $returned = "$returns/$job/$name";
     my $lost = sub { print STDERR 'convert-on-hosts: ', shown($input), " is lost: $_[0]\n" };
-    my ($head, $tail) = $line =~ /\A\{"input":$string,(?:"input_hex":$string,)?
+    # The fields before "input" (the schema and the command) are kept as they are.
+    my ($lead, $head, $tail) = $line =~ /\A\{((?:"(?:schema|command)":(?:[0-9]+|$string),)*)
+      "input":$string,(?:"input_hex":$string,)?
       ("input_sha256":(?:$string|null),)"output":(?:$string|null),(?:"output_hex":$string,)?
       (.*)\z/sx;
-    if (!defined $tail || ($entry->{result} // '') !~ /\A(?:converted|failed)\z/) {
+    if (!defined $tail || ($entry->{result} // '') !~ /\A(?:converted|failed|skipped)\z/) {
       $lost->('its host sent a report line that cannot be read');
     } elsif (($entry->{input_sha256} // '') ne (sha256_of($input) // '-')) {
       $lost->('its host converted other bytes than this machine holds');
@@ -345,43 +351,60 @@ $mode{collect} = sub {
       unlink("$out_dir/$name") if $entry->{result} ne 'converted';
       my $local = $entry->{result} eq 'converted'
         ? path_fields('output', "$out_dir/$name") : '"output":null';
-      print $out '{', path_fields('input', $input), ",$head$local,$tail\n";
+      print $out '{', $lead, path_fields('input', $input), ",$head$local,$tail\n";
     }
   }
   $tidy->();
   close($out) or die "convert-on-hosts: cannot write $report: $!\n";
 };
 
-# summary IN OUT ALL REPORT: prints "C of N converted, F failed (by id: ...), L lost", the first
-# lost packages on standard error, and exits 0 when every package converted, 3 when some were
-# lost, 1 when some failed.
+# summary IN OUT ALL REPORT: prints "C of N converted, F failed (by key: ...), L lost" (with
+# ", E with errors not accepted" before the lost when converted packages have error findings
+# that --accept did not name, and ", S skipped" for converted packages of an earlier run that zel
+# left as they are), the first packages with such errors (and their finding names) and the first
+# lost packages on standard error, and exits 0 when every package converted or was skipped, 3
+# when some were lost, 1 when some failed, 4 when some converted with errors not accepted.
+# Failures are counted by their message key, which tells apart what one id stands for (17 is
+# four keys).
 $mode{summary} = sub {
   my ($in_dir, $out_dir, $all, $report) = @_;
   my @packages = read_nul($all);
   my ($lines, $last) = read_report($report);
-  my ($converted, $failed, %by_id, @lost) = (0, 0);
+  my ($converted, $failed, $skipped, %by_key, @lost, @wrong) = (0, 0, 0);
   for my $relative (@packages) {
     my $at = $last->{"$in_dir/$relative"};
     my $entry = defined $at ? $lines->[$at][1] : undef;
     my $result = $entry ? $entry->{result} // '' : '';
     if ($result eq 'converted' && -f "$out_dir/" . output_name($relative)) {
       $converted++;
+      my @errors = map {
+        my $name = $_->{name};
+        defined $name && !ref $name && $name =~ /\A[a-z][a-z0-9-]*\z/ ? $name : '?'
+      } grep {
+        ref $_ eq 'HASH' && ($_->{severity} // '') eq 'error' && !$_->{accepted}
+      } (ref $entry->{findings} eq 'ARRAY' ? @{$entry->{findings}} : ());
+      push @wrong, [ "$in_dir/$relative", join(', ', @errors) ] if @errors;
+    } elsif ($result eq 'skipped') {
+      $skipped++;
     } elsif ($result eq 'failed') {
       $failed++;
-      $by_id{$entry->{id} // 'none'}++;
+      my $key = $entry->{key};
+      $by_key{defined $key && !ref $key && $key ne '' ? $key : 'none'}++;
     } else {
       push @lost, "$in_dir/$relative";
     }
   }
-  my $number = sub { $_[0] =~ /\A\d+\z/ ? $_[0] : 1e9 };
-  my @ids = sort { $number->($a) <=> $number->($b) || $a cmp $b } keys %by_id;
-  my $by_id = @ids ? ' (by id: ' . join(' ', map { "$_:$by_id{$_}" } @ids) . ')' : '';
+  my @keys = sort keys %by_key;
+  my $by_key = @keys ? ' (by key: ' . join(' ', map { "$_:$by_key{$_}" } @keys) . ')' : '';
   $| = 1;
-  printf "%d of %d converted, %d failed%s, %d lost\n", $converted, scalar(@packages), $failed,
-    $by_id, scalar(@lost);
+  my $wrong = @wrong ? ', ' . @wrong . ' with errors not accepted' : '';
+  printf "%d of %d converted, %d failed%s%s, %d lost%s\n", $converted, scalar(@packages), $failed,
+    $by_key, $wrong, scalar(@lost), $skipped ? ", $skipped skipped" : '';
+  print STDERR 'with errors: ', shown($_->[0]), " ($_->[1])\n" for @wrong[0 .. ($#wrong < 19 ? $#wrong : 19)];
+  print STDERR 'with errors: and ', @wrong - 20, " more (the report has them)\n" if @wrong > 20;
   print STDERR 'lost: ', shown($_), "\n" for @lost[0 .. ($#lost < 19 ? $#lost : 19)];
   print STDERR 'lost: and ', @lost - 20, " more\n" if @lost > 20;
-  exit(@lost ? 3 : $converted == @packages ? 0 : 1);
+  exit(@lost ? 3 : $converted + $skipped != @packages ? 1 : @wrong ? 4 : 0);
 };
 
 my $mode = shift @ARGV;
@@ -434,14 +457,21 @@ while read -r line; do
   logins+=("$line")
 done < <(grep -Ev '^[[:space:]]*(#|$)' "$hosts" | tr -d '[:blank:]')
 
-# Asks each host at once whether zel runs there and how many cores it has; a host that cannot be
-# reached or cannot run zel is named with the last words of its shell or of ssh, and left out.
+# Asks each host at once whether zel runs there, takes the findings that --accept names, and how
+# many cores it has; a host that cannot be reached or cannot run zel is named with the last words
+# of its shell or of ssh (a name its zel does not accept, zel's own), and left out.
 usable=() cores_of=()
+# zel refuses a name that is no error finding with exit 2 before it looks at a package.
+accepts=""
+if [[ ${#accepted[@]} -gt 0 ]]; then
+  accepts="{ $zel check ${accepted[*]} /dev/null >/dev/null 2>&1; [ \$? -ne 2 ] ||"
+  accepts+=" { $zel check ${accepted[*]} /dev/null 2>&1 >/dev/null | head -n 1 >&2; exit 1; }; } && "
+fi
 probe_hosts() {
   local login at=0 status
   for login in "${logins[@]}"; do
     # shellcheck disable=SC2086  # PARALLEL_SSH is a command with its options, as parallel reads it
-    $ssh_command "$login" "$zel --version >/dev/null && { nproc 2>/dev/null || echo 1; }" \
+    $ssh_command "$login" "$zel --version >/dev/null && $accepts{ nproc 2>/dev/null || echo 1; }" \
       </dev/null >"$scratch/probe-$at.out" 2>"$scratch/probe-$at.err" &
     probes+=($!)
     at=$((at + 1))
@@ -483,9 +513,11 @@ clear_hosts() {
 # removed at once, and the tar file by parallel once it came back, and with it the work folder.
 # The batch fails, and runs again on another host, when zel did not end with a result (it is
 # missing, or it or its host was lost) or its outputs cannot be packed.
-remote="b={/}; rm -rf o; $zel convert \"\$b\" --jobs $jobs --output-dir o --json; s=\$?;"
-remote+=" rm -rf \"\$b\" o/zel-report.jsonl; tar -cf \"\$b.tar\" -C o . || s=3; rm -rf o;"
-remote+=" [ \"\$s\" -le 1 ]"
+remote="b={/}; rm -rf o; $zel convert \"\$b\" --jobs $jobs --output-dir o --json${accepted[*]:+ ${accepted[*]}}; s=\$?;"
+# zel ended the batch when it exits 0, 1 (packages failed) or 3 (error findings in converted
+# packages); any other code, or outputs that cannot be packed, runs the batch again.
+remote+=" rm -rf \"\$b\" o/zel-report.jsonl; tar -cf \"\$b.tar\" -C o . || s=9; rm -rf o;"
+remote+=" [ \"\$s\" -le 1 ] || [ \"\$s\" -eq 3 ]"
 
 if [[ $sent -gt 0 && -z $stopped ]]; then
   probe_hosts
@@ -537,7 +569,7 @@ fi
 ended=0
 perl -e "$books" summary "$in_dir" "$out_dir" "$all" "$report" || ended=$?
 if [[ $ended -eq 3 ]]; then
-  again=("$self" --resume --hosts "$hosts" --zel "$zel" --jobs "$jobs")
+  again=("$self" --resume --hosts "$hosts" --zel "$zel" --jobs "$jobs" "${accepted[@]}")
   [[ -n $batch ]] && again+=(--batch "$batch")
   again+=(--host-dir "$host_dir" "$in_dir" "$out_dir")
   prefix=""

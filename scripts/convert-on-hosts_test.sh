@@ -8,7 +8,9 @@
 # whose host vanished, whose output came back damaged or whose bytes changed on the way is named
 # as lost; --resume converts exactly the packages that have no output yet, a package added after
 # the stop among them; and a run stopped by SIGINT leaves no folder on the hosts and prints the
-# command that resumes it, which does. No run leaves a folder on a host.
+# command that resumes it, which does; a package converted with an error finding fails the run
+# and is named unless --accept names the finding, which reaches every batch, and a name that no
+# host's zel accepts sends nothing. No run leaves a folder on a host.
 #
 # Usage: scripts/convert-on-hosts_test.sh ZEL_PROGRAM   (exit 77: sshd cannot run here)
 set -euo pipefail
@@ -85,7 +87,8 @@ def lines(folder):
 mine, theirs = lines(local), lines(hosts)
 assert sorted(mine) == sorted(theirs), f"packages differ: {sorted(set(mine) ^ set(theirs))}"
 for package, line in theirs.items():
-    for field in ("input_sha256", "output_sha256", "result", "id", "key", "text", "warnings"):
+    for field in ("schema", "command", "input_sha256", "output_sha256", "result", "id", "key",
+                  "text", "model", "errors", "warnings", "findings"):
         assert line[field] == mine[package][field], (package, field, line[field])
     if line["result"] == "converted":
         output = Path(line["output"])
@@ -318,7 +321,7 @@ head -c 1000 "$good" >"$work/faults/damaged"$'\t'"zip.zip"
 on_hosts faults "$both" --zel "$faulty" --batch 1 "$work/faults" "$work/faults-out"
 check "exit 1" test $status -eq 1
 check "the summary" \
-  grep -qE '^1 of 5 converted, 1 failed \(by id: [0-9]+:1\), 3 lost$' "$work/faults.out"
+  grep -qE '^1 of 5 converted, 1 failed \(by key: ZEL_MSG_[A-Za-z_]+:1\), 3 lost$' "$work/faults.out"
 for name in 'lost on host' 'garbled; output' 'altered in transit'; do
   check "$name is named as lost" grep -qxF "lost: $work/faults/$name.zip" "$work/faults.out"
 done
@@ -424,5 +427,36 @@ TMPDIR=$work "$zel" convert "$work/stop" --output-dir "$work/stop-local" --quiet
   fail "zel converts the stopped folder here"
 check "every output and report line" \
   same_outputs_as_zel "$work/stop" "$work/stop-local" "$work/stop-out"
+
+echo "== error findings"
+# A package whose theme type is written "Normal" converts, but every content file loses its
+# prefix: an error finding (theme-type). Beside it a package without findings of that kind.
+mkdir -p "$work/wrong"
+copies "$work/wrong" .zip "b'fine'"
+python3 - "$good" "$work/wrong/normal.zip" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") as target:
+    for item in source.infolist():
+        data = source.read(item)
+        if item.filename == "config.spc":
+            changed = data.replace(b'name="theme_type" value="normal"', b'name="theme_type" value="Normal"')
+            assert changed != data, "the package sets its theme type"
+            data = changed
+        target.writestr(item, data)
+EOF2
+on_hosts wrong "$both" --zel "$zel" "$work/wrong" "$work/wrong-out"
+check "an unaccepted error finding fails the run" test $status -eq 1
+check "the summary counts it" grep -qx "2 of 2 converted, 0 failed, 1 with errors not accepted, 0 lost" "$work/wrong.out"
+check "and names the package with its finding" grep -qxF "with errors: $work/wrong/normal.zip (theme-type)" "$work/wrong.out"
+on_hosts accepted "$both" --zel "$zel" --accept theme-type "$work/wrong" "$work/wrong-accepted"
+check "an accepted error finding passes" test $status -eq 0
+check "the summary of the accepted run" grep -qx "2 of 2 converted, 0 failed, 0 lost" "$work/accepted.out"
+check "each batch converts with the accepted finding" \
+  awk -F'\t' 'NR > 1 && $9 !~ /--json --accept theme-type;/ { exit 1 }' "$work/wrong-accepted/zel-hosts.joblog"
+on_hosts bogus "$both" --zel "$zel" --accept no-such-finding "$work/wrong" "$work/wrong-bogus"
+check "a name zel does not accept sends nothing" grep -qx "convert-on-hosts: no host can run $zel; nothing was sent" "$work/bogus.out"
+check "and zel's words say why" grep -qF '"no-such-finding" is no finding' "$work/bogus.out"
+on_hosts usage "$both" --zel "$zel" --accept 'No Such' "$work/wrong" "$work/wrong-usage"
+check "a name that is no finding's form is a usage error" test $status -eq 2
 
 echo "convert-on-hosts: all checks passed"
