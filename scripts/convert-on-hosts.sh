@@ -328,10 +328,12 @@ $mode{collect} = sub {
     my $name = output_name($relative);
     my $returned = "$returns/$job/$name";
     my $lost = sub { print STDERR 'convert-on-hosts: ', shown($input), " is lost: $_[0]\n" };
-    my ($head, $tail) = $line =~ /\A\{"input":$string,(?:"input_hex":$string,)?
+    # The fields before "input" (the schema and the command) are kept as they are.
+    my ($lead, $head, $tail) = $line =~ /\A\{((?:"(?:schema|command)":(?:[0-9]+|$string),)*)
+      "input":$string,(?:"input_hex":$string,)?
       ("input_sha256":(?:$string|null),)"output":(?:$string|null),(?:"output_hex":$string,)?
       (.*)\z/sx;
-    if (!defined $tail || ($entry->{result} // '') !~ /\A(?:converted|failed)\z/) {
+    if (!defined $tail || ($entry->{result} // '') !~ /\A(?:converted|failed|skipped)\z/) {
       $lost->('its host sent a report line that cannot be read');
     } elsif (($entry->{input_sha256} // '') ne (sha256_of($input) // '-')) {
       $lost->('its host converted other bytes than this machine holds');
@@ -345,43 +347,47 @@ $mode{collect} = sub {
       unlink("$out_dir/$name") if $entry->{result} ne 'converted';
       my $local = $entry->{result} eq 'converted'
         ? path_fields('output', "$out_dir/$name") : '"output":null';
-      print $out '{', path_fields('input', $input), ",$head$local,$tail\n";
+      print $out '{', $lead, path_fields('input', $input), ",$head$local,$tail\n";
     }
   }
   $tidy->();
   close($out) or die "convert-on-hosts: cannot write $report: $!\n";
 };
 
-# summary IN OUT ALL REPORT: prints "C of N converted, F failed (by id: ...), L lost", the first
-# lost packages on standard error, and exits 0 when every package converted, 3 when some were
-# lost, 1 when some failed.
+# summary IN OUT ALL REPORT: prints "C of N converted, F failed (by key: ...), L lost" (and
+# ", S skipped" for converted packages of an earlier run that zel left as they are), the first
+# lost packages on standard error, and exits 0 when every package converted or was skipped, 3
+# when some were lost, 1 when some failed. Failures are counted by their message key, which
+# tells apart what one id stands for (17 is four keys).
 $mode{summary} = sub {
   my ($in_dir, $out_dir, $all, $report) = @_;
   my @packages = read_nul($all);
   my ($lines, $last) = read_report($report);
-  my ($converted, $failed, %by_id, @lost) = (0, 0);
+  my ($converted, $failed, $skipped, %by_key, @lost) = (0, 0, 0);
   for my $relative (@packages) {
     my $at = $last->{"$in_dir/$relative"};
     my $entry = defined $at ? $lines->[$at][1] : undef;
     my $result = $entry ? $entry->{result} // '' : '';
     if ($result eq 'converted' && -f "$out_dir/" . output_name($relative)) {
       $converted++;
+    } elsif ($result eq 'skipped') {
+      $skipped++;
     } elsif ($result eq 'failed') {
       $failed++;
-      $by_id{$entry->{id} // 'none'}++;
+      my $key = $entry->{key};
+      $by_key{defined $key && !ref $key && $key ne '' ? $key : 'none'}++;
     } else {
       push @lost, "$in_dir/$relative";
     }
   }
-  my $number = sub { $_[0] =~ /\A\d+\z/ ? $_[0] : 1e9 };
-  my @ids = sort { $number->($a) <=> $number->($b) || $a cmp $b } keys %by_id;
-  my $by_id = @ids ? ' (by id: ' . join(' ', map { "$_:$by_id{$_}" } @ids) . ')' : '';
+  my @keys = sort keys %by_key;
+  my $by_key = @keys ? ' (by key: ' . join(' ', map { "$_:$by_key{$_}" } @keys) . ')' : '';
   $| = 1;
-  printf "%d of %d converted, %d failed%s, %d lost\n", $converted, scalar(@packages), $failed,
-    $by_id, scalar(@lost);
+  printf "%d of %d converted, %d failed%s, %d lost%s\n", $converted, scalar(@packages), $failed,
+    $by_key, scalar(@lost), $skipped ? ", $skipped skipped" : '';
   print STDERR 'lost: ', shown($_), "\n" for @lost[0 .. ($#lost < 19 ? $#lost : 19)];
   print STDERR 'lost: and ', @lost - 20, " more\n" if @lost > 20;
-  exit(@lost ? 3 : $converted == @packages ? 0 : 1);
+  exit(@lost ? 3 : $converted + $skipped == @packages ? 0 : 1);
 };
 
 my $mode = shift @ARGV;
@@ -484,8 +490,10 @@ clear_hosts() {
 # The batch fails, and runs again on another host, when zel did not end with a result (it is
 # missing, or it or its host was lost) or its outputs cannot be packed.
 remote="b={/}; rm -rf o; $zel convert \"\$b\" --jobs $jobs --output-dir o --json; s=\$?;"
-remote+=" rm -rf \"\$b\" o/zel-report.jsonl; tar -cf \"\$b.tar\" -C o . || s=3; rm -rf o;"
-remote+=" [ \"\$s\" -le 1 ]"
+# zel ended the batch when it exits 0, 1 (packages failed) or 3 (error findings in converted
+# packages); any other code, or outputs that cannot be packed, runs the batch again.
+remote+=" rm -rf \"\$b\" o/zel-report.jsonl; tar -cf \"\$b.tar\" -C o . || s=9; rm -rf o;"
+remote+=" [ \"\$s\" -le 1 ] || [ \"\$s\" -eq 3 ]"
 
 if [[ $sent -gt 0 && -z $stopped ]]; then
   probe_hosts

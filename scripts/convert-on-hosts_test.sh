@@ -85,7 +85,8 @@ def lines(folder):
 mine, theirs = lines(local), lines(hosts)
 assert sorted(mine) == sorted(theirs), f"packages differ: {sorted(set(mine) ^ set(theirs))}"
 for package, line in theirs.items():
-    for field in ("input_sha256", "output_sha256", "result", "id", "key", "text", "warnings"):
+    for field in ("schema", "command", "input_sha256", "output_sha256", "result", "id", "key",
+                  "text", "model", "errors", "warnings", "findings"):
         assert line[field] == mine[package][field], (package, field, line[field])
     if line["result"] == "converted":
         output = Path(line["output"])
@@ -318,7 +319,7 @@ head -c 1000 "$good" >"$work/faults/damaged"$'\t'"zip.zip"
 on_hosts faults "$both" --zel "$faulty" --batch 1 "$work/faults" "$work/faults-out"
 check "exit 1" test $status -eq 1
 check "the summary" \
-  grep -qE '^1 of 5 converted, 1 failed \(by id: [0-9]+:1\), 3 lost$' "$work/faults.out"
+  grep -qE '^1 of 5 converted, 1 failed \(by key: ZEL_MSG_[A-Za-z_]+:1\), 3 lost$' "$work/faults.out"
 for name in 'lost on host' 'garbled; output' 'altered in transit'; do
   check "$name is named as lost" grep -qxF "lost: $work/faults/$name.zip" "$work/faults.out"
 done

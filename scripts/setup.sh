@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
   libcli11-dev go-md2man bsdutils lintian
-  zip unzip libarchive-tools 7zip python3 valgrind time file
+  zip unzip libarchive-tools 7zip python3 python3-jsonschema valgrind time file
   libcairo2-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core
   parallel openssh-client openssh-server rsync
 )

@@ -23,7 +23,11 @@
 #include "PreviewCommand.h"
 #include "Report.h"
 #include "ResumeIndex.h"
+#include "OutputPackage.h"
+#include "PackagePreview.h"
 #include "ZelRunner.h"
+#include "platform/BoundedFile.h"
+#include "platform/TextCodec.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/Interrupt.h"
@@ -71,31 +75,17 @@ KeptPackages KeptFromEarlierRun(const CCatalogPlan& plan, const std::string& rep
           static_cast<size_t>(std::count(kept.begin(), kept.end(), 1)), written};
 }
 
-// What zel check warns of in the package, one "SUBJECT: TEXT [NAME]" each; its errors show in
-// the conversion's own result.
-std::vector<std::string> CheckWarnings(const PackageCheckResult& check) {
-  std::vector<std::string> warnings;
-  for (const Finding& finding : check.findings) {
-    const FindingRow& row = RowOf(finding.kind);
-    if (row.severity == Severity::Warning)
-      warnings.push_back(finding.subject + ": " + finding.text + " [" + std::string(row.name) +
-                         "]");
-  }
-  return warnings;
-}
-
 // Draws a converted package beside itself; the picture's path goes into the entry, and what
-// could not be drawn into its warnings.
+// could not be drawn into its preview warnings.
 void Picture(const CommandContext& context, CatalogEntry& entry) {
   const PreviewRequest request = CPreviewCommand::RequestFor(context, *entry.output, {});
   CPackagePreview preview;
   const bool drawn = preview.Run(request);
-  for (const std::string& warning : preview.Warnings())
-    entry.warnings.push_back("preview: " + warning);
+  entry.previewWarnings = preview.Warnings();
   if (drawn) {
     entry.preview = request.picture;
   } else {
-    entry.warnings.push_back("preview: " + preview.Error());
+    entry.previewWarnings.push_back(preview.Error());
   }
 }
 
@@ -104,11 +94,18 @@ void Picture(const CommandContext& context, CatalogEntry& entry) {
 // no report line, and a resumed run converts it again. The runner puts an output in place only
 // when it is complete, so a run cut short or failed leaves what was at the output as it was.
 std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner& runner,
-                                       const CatalogJob& job, bool preview,
+                                       const CatalogJob& job,
+                                       const CCatalogConvert::Options& options,
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
   entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
+  if (IsConvertedPackage(job.input)) {
+    entry.outcome = CatalogEntry::Outcome::Skipped;
+    entry.key = std::string(ZelMessage::kConvertedPackage);
+    entry.text = context.texts.Text(entry.key);
+    return entry;
+  }
   // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
   // once; a package that failed is unpacked for its check alone.
   std::optional<PackageCheckResult> check;
@@ -120,13 +117,13 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
     if (interrupted()) return std::nullopt;
     check = CheckPackage(context, job.input);
   }
-  entry.warnings = CheckWarnings(*check);
+  PutFindings(entry, *check, options.accepted);
   if (result.converted) {
     entry.output = job.output;
     entry.outputSha256 = FileDigest::Sha256OfFile(job.output);
-    if (preview) Picture(context, entry);
+    if (options.preview) Picture(context, entry);
   }
-  entry.converted = result.converted;
+  entry.outcome = result.converted ? CatalogEntry::Outcome::Converted : CatalogEntry::Outcome::Failed;
   entry.id = result.id;
   entry.key = result.key;
   entry.text = result.text;
@@ -142,43 +139,113 @@ bool PrintLine(const std::string& line) {
   return std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
+// The summary: what converted and what failed, the packages by name where something went
+// wrong, the slowest (not when quiet) and the report.
 void PrintSummary(const CMessageTexts& texts, const CCatalogTally& tally, size_t total, size_t kept,
-                  double seconds, unsigned jobs, const std::string& reportPath) {
+                  double seconds, unsigned jobs, const std::string& reportPath, bool quiet) {
   CCatalogTally::Counts counts = tally.Now();
   size_t ran = counts.converted + counts.failed;
-  std::printf("zel: %zu of %zu packages converted, %zu failed", counts.converted + kept, total,
-              counts.failed);
+  size_t packages = total - counts.skipped;
+  std::printf("zel: %zu of %s converted, %zu failed", counts.converted + kept,
+              Counted(packages, "package", "packages").c_str(), counts.failed);
   if (kept > 0) std::printf(" (%zu converted before and kept)", kept);
-  std::printf("; %zu run in %.1f s, %.1f a second, with %u jobs\n", ran, seconds,
-              seconds > 0 ? ran / seconds : 0.0, jobs);
-  if (counts.failed > 0) {
-    std::printf("zel: failed, by error:\n");
-    for (const auto& [failure, number] : tally.FailedById())
-      std::printf("  %6zu  %s\n", number, texts.Describe(failure.first, failure.second).c_str());
-  }
+  std::printf("; %zu run in %.1f s, %.1f a second, with %s\n", ran, seconds,
+              seconds > 0 ? ran / seconds : 0.0, Counted(jobs, "job", "jobs").c_str());
+  if (counts.skipped > 0)
+    std::printf("zel: %s skipped: converted by zel before (\"*-qtheme.zip\"), left as %s\n",
+                Counted(counts.skipped, "package", "packages").c_str(),
+                counts.skipped == 1 ? "it is" : "they are");
+  if (counts.withWarnings > 0)
+    std::printf("zel: %s converted with warnings; the report has them\n",
+                Counted(counts.withWarnings, "package", "packages").c_str());
+  PrintNamedPackages(texts, tally, "failed");
   std::vector<std::pair<double, std::string>> slowest = tally.Slowest();
-  if (!slowest.empty()) {
+  if (!slowest.empty() && !quiet) {
     std::printf("zel: slowest:\n");
     for (const auto& [time, input] : slowest) std::printf("  %6.2f s  %s\n", time, input.c_str());
   }
   std::printf("zel: report: %s\n", reportPath.c_str());
 }
 
+// The argument as the shell reads it back: as it is when it is plain, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  bool plain = !word.empty() && word.find_first_not_of(
+                                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                    "0123456789-_./=:,+@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The earlier report moves to the first free "zel-report.N.jsonl" beside it; none when there
+// was none, or it cannot be moved.
+std::optional<std::string> SetAsideEarlierReport(const std::string& reportPath) {
+  if (!FileSystem::Exists(reportPath)) return std::nullopt;
+  std::string stem = reportPath.substr(0, reportPath.size() - std::string(".jsonl").size());
+  for (unsigned n = 1; n < 100000; ++n) {
+    std::string aside = stem + "." + std::to_string(n) + ".jsonl";
+    if (FileSystem::Exists(aside)) continue;
+    if (FileSystem::ReplaceFile(reportPath, aside)) return aside;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
+bool IsConvertedPackage(const std::string& path) {
+  std::string name = TextCodec::AsciiLower(HostPath::FileNameOf(path));
+  if (!name.ends_with("-qtheme.zip")) return false;
+  std::optional<std::string> bytes = BoundedFile::ReadAll(path, CPackagePreview::kMaxPackageBytes);
+  COutputPackage package;
+  std::string error;
+  if (!bytes || !package.Read(*bytes, error) || !package.Skin(error)) return false;
+  for (const COutputPackage::Entry& entry : package.Entries())
+    if (TextCodec::AsciiLower(entry.name) == "config.spc") return false;
+  return true;
+}
+
 void CCatalogConvert::Register(CLI::App& command) {
-  command.add_option("-d,--output-dir", m_outputFolder,
-                     "convert every package given (a folder: every \"*.zip\" below it) into "
-                     "this folder, with the report zel-report.jsonl");
-  command.add_option("-j,--jobs", m_jobs, "conversions at once (default: the number of cores)")
-      ->check(CLI::PositiveNumber);
+  m_command = &command;
+  command
+      .add_option("-d,--output-dir", m_outputFolder,
+                  "convert every package given (a folder: every \"*.zip\" below it) into "
+                  "this folder, with the report zel-report.jsonl")
+      ->type_name("DIR");
+  AddJobsOption(command, m_jobs, "conversions (with --output-dir)");
   command.add_flag("--resume", m_resume,
-                   "keep the packages that the report says converted and that did not change");
+                   "with --output-dir: keep the packages that the report says converted and that "
+                   "did not change");
+}
+
+std::string CCatalogConvert::CatalogOptionAlone() const {
+  if (Wanted()) return "";
+  if (m_command->count("--jobs") > 0) return "--jobs";
+  if (m_resume) return "--resume";
+  return "";
+}
+
+std::string CCatalogConvert::ResumeCommand(const std::vector<std::string>& paths,
+                                           const std::string& outputFolder,
+                                           const Options& options) const {
+  std::string command = "zel convert --resume --output-dir " + ShellWord(outputFolder);
+  if (m_jobs > 0) command += " --jobs " + std::to_string(m_jobs);
+  if (options.preview) command += " --preview";
+  if (options.json) command += " --json";
+  if (options.quiet) command += " --quiet";
+  for (const std::string& name : options.accepted) command += " --accept " + ShellWord(name);
+  command += " --";
+  for (const std::string& path : paths)
+    command += " " + ShellWord(FileSystem::FullPath(path).value_or(path));
+  return command;
 }
 
 int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::string>& paths,
-                         bool quiet, bool json, bool preview) {
+                         const Options& options) {
   Clock::time_point begin = Clock::now();
+  const bool quiet = options.quiet;
+  const bool json = options.json;
   // A link to a folder is that folder, as the plan takes it.
   std::string outputFolder =
       FileSystem::RealPath(m_outputFolder, FileSystem::LastName::Followed).value_or(m_outputFolder);
@@ -200,13 +267,17 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   KeptPackages kept;
   bool started = report.Start(reportPath);
   if (started && m_resume) kept = KeptFromEarlierRun(plan, reportPath, jobs, report);
+  // A plain run starts a new report and keeps the earlier one under a name of its own.
+  std::optional<std::string> setAside;
+  if (started && kept.written && !m_resume) setAside = SetAsideEarlierReport(reportPath);
   if (!started || !kept.written || !report.Publish()) {
     PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
     return ExitFailed;
   }
+  if (setAside && !json)
+    std::printf("zel: the earlier report is kept as %s\n", setAside->c_str());
   kept.kept.resize(plan.Count());
   size_t left = plan.Count() - kept.count;
-
   CInterruptCatch interrupts;
   // A closed standard output stops the run as an interrupt does.
   std::atomic<bool> outputClosed{false};
@@ -226,7 +297,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   auto convert = [&](CZelRunner& runner) {
     for (size_t i = next++; i < plan.Count() && !stopping; i = next++) {
       if (kept.kept[i]) continue;
-      std::optional<CatalogEntry> entry = ConvertOne(context, runner, plan.Job(i), preview,
+      std::optional<CatalogEntry> entry = ConvertOne(context, runner, plan.Job(i), options,
                                                      [&] { return stopping || stopAsked(); });
       if (!entry) break;
       if (!report.Add(*entry)) reportLost = true;
@@ -248,7 +319,7 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
       if (stopAsked() && !stopping.exchange(true))
         for (auto& runner : runners) runner->Cancel();
       CCatalogTally::Counts counts = tally.Now();
-      progress.Draw(counts.converted + counts.failed, counts.failed, SecondsSince(begin));
+      progress.Draw(counts.Ended(), counts.failed, SecondsSince(begin));
       if (running == 0) break;
       ended.wait_for(lock, kProgressPause);
     }
@@ -256,16 +327,24 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   double seconds = SecondsSince(begin);
 
   CCatalogTally::Counts counts = tally.Now();
-  size_t unfinished = left - counts.converted - counts.failed;
-  if (!quiet && !json)
-    PrintSummary(context.texts, tally, plan.Count(), kept.count, seconds, jobs, reportPath);
+  size_t unfinished = left - counts.Ended();
+  bool wrong = counts.failed > 0 || counts.withErrors > 0 || unfinished > 0 || reportLost;
+  if (!json && (!quiet || wrong))
+    PrintSummary(context.texts, tally, plan.Count(), kept.count, seconds, jobs, reportPath, quiet);
   std::fflush(stdout);
-  if (unfinished > 0)
-    PrintError(
-        context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
-        std::to_string(unfinished) + " packages not converted; \"zel convert --resume\" goes on");
   if (reportLost)
     PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
-  bool allConverted = counts.failed == 0 && unfinished == 0 && !reportLost;
-  return allConverted ? ExitSuccess : ExitFailed;
+  if (unfinished > 0) {
+    PrintError(context.texts, std::nullopt, ZelMessage::kCatalogInterrupted,
+               Counted(unfinished, "package", "packages") + " not converted; to go on, run:\n  " +
+                   ResumeCommand(paths, outputFolder, options));
+    return ExitStopped;
+  }
+  if (counts.failed > 0 || reportLost) return ExitFailed;
+  if (counts.withErrors > 0) {
+    PrintError(context.texts, std::nullopt, ZelMessage::kErrorsNotAccepted,
+               Counted(counts.withErrors, "package", "packages"));
+    return ExitErrorFindings;
+  }
+  return ExitSuccess;
 }

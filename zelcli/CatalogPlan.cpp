@@ -66,7 +66,7 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
   m_folders.clear();
   m_names.clear();
   m_packages.clear();
-  m_outputFolder = RealFolder(outputFolder);
+  m_outputFolder = outputFolder.empty() ? "" : RealFolder(outputFolder);
   for (const std::string& path : paths) {
     std::string folder = RealFolder(path);
     std::string file = FileSystem::RealPath(path, FileSystem::LastName::Kept).value_or(path);
@@ -80,13 +80,15 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
   }
   if (m_packages.empty()) return Fail(ZelMessage::kNoPackages, paths);
   DropRepeatedInputs();
-  return CheckOutputs();
+  // Without an output folder the packages are only read, and no output can clash.
+  return m_outputFolder.empty() || CheckOutputs();
 }
 
 CatalogJob CCatalogPlan::Job(size_t index) const { return {Input(index), Output(index)}; }
 
 void CCatalogPlan::AddFolder(const std::string& folder) {
-  if (FileSystem::LiesWithin(folder, m_outputFolder).value_or(false)) return;
+  if (!m_outputFolder.empty() && FileSystem::LiesWithin(folder, m_outputFolder).value_or(false))
+    return;
   std::vector<FileSystem::FolderEntry> entries =
       FileSystem::ListFolder(folder).value_or(std::vector<FileSystem::FolderEntry>{});
   auto index = static_cast<uint32_t>(m_folders.size());

@@ -20,7 +20,8 @@ class CCatalogPlan {
   // "<name>-qtheme.zip" in the output folder. False, with the reason in Error(), when a path
   // does not exist, when there is no package, or when two packages would write one output
   // (names that differ only in case count as one, as they do on Windows) or an output would
-  // overwrite a package (by its name, or as another name of the same file).
+  // overwrite a package (by its name, or as another name of the same file). An empty output
+  // folder plans packages that are only read: no output is checked.
   bool Make(const std::vector<std::string>& paths, const std::string& outputFolder);
 
   // The packages in the order of the paths, those of a folder sorted by name; each only once.

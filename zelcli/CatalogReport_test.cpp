@@ -18,10 +18,19 @@ CatalogEntry Converted() {
   entry.inputSha256 = std::string(64, 'a');
   entry.output = "/out/a \"b\"-qtheme.zip";
   entry.outputSha256 = std::string(64, 'b');
-  entry.converted = true;
+  entry.outcome = CatalogEntry::Outcome::Converted;
   entry.key = "ZEL_MSG_Conversion_succesful";
   entry.text = "the package was converted";
-  entry.warnings = {"the key \"idle_wallpaper\" is not known"};
+  entry.model = "Kestrel_K200";
+  entry.findings.push_back({{"severity", "warning"},
+                            {"name", "unknown-key"},
+                            {"subject", "idle_wallpaper"},
+                            {"text", "the key is not known"}});
+  entry.findings.push_back({{"severity", "error"},
+                            {"name", "theme-type"},
+                            {"subject", "theme_type"},
+                            {"text", "neither standard nor normal"},
+                            {"accepted", true}});
   entry.seconds = 0.25;
   return entry;
 }
@@ -42,11 +51,13 @@ void ExpectSame(const CatalogEntry& a, const CatalogEntry& b) {
   EXPECT_EQ(a.inputSha256, b.inputSha256);
   EXPECT_EQ(a.output, b.output);
   EXPECT_EQ(a.outputSha256, b.outputSha256);
-  EXPECT_EQ(a.converted, b.converted);
+  EXPECT_EQ(a.command, b.command);
+  EXPECT_EQ(a.outcome, b.outcome);
   EXPECT_EQ(a.id, b.id);
   EXPECT_EQ(a.key, b.key);
   EXPECT_EQ(a.text, b.text);
-  EXPECT_EQ(a.warnings, b.warnings);
+  EXPECT_EQ(a.model, b.model);
+  EXPECT_EQ(a.findings, b.findings);
   EXPECT_DOUBLE_EQ(a.seconds, b.seconds);
 }
 
@@ -54,10 +65,12 @@ void ExpectSame(const CatalogEntry& a, const CatalogEntry& b) {
 
 TEST(CatalogReport, LineHasTheFieldsInOrder) {
   EXPECT_EQ(CatalogEntryLine(Failed()),
-            "{\"input\":\"/themes/broken.zip\",\"input_sha256\":\"" + std::string(64, 'c') +
+            "{\"schema\":1,\"command\":\"convert\",\"input\":\"/themes/broken.zip\","
+            "\"input_sha256\":\"" + std::string(64, 'c') +
                 "\",\"output\":null,\"output_sha256\":null,\"result\":\"failed\",\"id\":12,"
                 "\"key\":\"ZEL_MSG_NDT_not_unziped\",\"text\":\"the input package cannot be "
-                "unpacked\",\"warnings\":[],\"seconds\":0.01}\n");
+                "unpacked\",\"model\":null,\"errors\":0,\"warnings\":0,\"findings\":[],"
+                "\"seconds\":0.01}\n");
 }
 
 TEST(CatalogReport, LinesReadBackAsWritten) {
@@ -95,9 +108,26 @@ TEST(CatalogReport, APathThatIsNotUtf8ReadsBackWhole) {
       << "a UTF-8 path gets no second field";
 }
 
+// An error the user accepted is still counted, but no longer fails the package.
+TEST(CatalogReport, CountsFindingsBySeverityAndNamesTheErrorsNotAccepted) {
+  CatalogEntry entry = Converted();
+  EXPECT_EQ(entry.Count("error"), 1u);
+  EXPECT_EQ(entry.Count("warning"), 1u);
+  EXPECT_TRUE(entry.UnacceptedErrors().empty());
+  entry.findings[1].erase("accepted");
+  entry.findings.push_back(entry.findings[1]);
+  EXPECT_EQ(entry.UnacceptedErrors(), std::vector<std::string>{"theme-type"}) << "named once";
+  std::string line = CatalogEntryLine(entry);
+  EXPECT_NE(line.find("\"errors\":2,\"warnings\":1,\"findings\":[{"), std::string::npos) << line;
+}
+
 TEST(CatalogReport, OtherTextIsNoEntry) {
-  for (const char* text : {"", "{", "[]", "{\"input\":3,\"result\":\"converted\"}",
-                           "{\"input\":\"/a.zip\"}", "{\"input\":\"/a.zip\",\"result\":\"conv"})
+  for (const char* text : {"", "{", "[]", "{\"schema\":1,\"input\":3,\"result\":\"converted\"}",
+                           "{\"schema\":1,\"input\":\"/a.zip\"}",
+                           "{\"schema\":1,\"input\":\"/a.zip\",\"result\":\"conv",
+                           "{\"schema\":1,\"input\":\"/a.zip\",\"result\":\"mangled\"}",
+                           "{\"input\":\"/a.zip\",\"result\":\"converted\"}",
+                           "{\"schema\":2,\"input\":\"/a.zip\",\"result\":\"converted\"}"})
     EXPECT_FALSE(ParseCatalogEntry(text)) << text;
 }
 
@@ -128,7 +158,7 @@ TEST(CatalogReport, FileHoldsKeptLinesThenEachAddedLine) {
   while (std::getline(lines, line)) {
     std::optional<CatalogEntry> entry = ParseCatalogEntry(line);
     ASSERT_TRUE(entry) << "a whole line: " << line;
-    ++(entry->converted ? converted : failed);
+    ++(entry->Converted() ? converted : failed);
   }
   EXPECT_EQ(failed, 400);
   EXPECT_EQ(converted, 1);

@@ -10,6 +10,8 @@ import hashlib
 import json
 import os
 import pty
+import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -18,12 +20,17 @@ import tempfile
 import time
 import unittest
 import zipfile
+
+import jsonschema
 from pathlib import Path
 
 GENERATOR = Path(__file__).resolve().parent.parent / "bench" / "make_catalog.py"
 ZEL = ""
 RUN_GUARD = 300  # seconds: a run that takes longer has hung
 REPORT = "zel-report.jsonl"
+EARLIER_REPORT = re.compile(r"zel-report\.\d+\.jsonl")
+SCHEMA = json.loads((Path(__file__).resolve().parent.parent / "docs" / "zel-result.schema.json")
+                    .read_text(encoding="utf-8"))
 
 
 def sha256(path):
@@ -85,7 +92,7 @@ class CatalogTest(unittest.TestCase):
         options.setdefault("stderr", subprocess.PIPE)
         run = subprocess.run([ZEL, *map(str, args)], stdout=subprocess.PIPE, text=True,
                              env=cls.env, timeout=RUN_GUARD, **options)
-        if run.returncode not in (0, 1):
+        if run.returncode not in (0, 1, 3):
             raise AssertionError(f"zel {' '.join(map(str, args))} ended with {run.returncode}:\n"
                                  f"{run.stderr}")
         return run
@@ -98,7 +105,7 @@ class CatalogTest(unittest.TestCase):
         lines = report_lines(folder)
         converted = {line["output"]: line for line in lines if line["result"] == "converted"}
         for path in Path(folder).iterdir():
-            if path.name == REPORT:
+            if path.name == REPORT or EARLIER_REPORT.fullmatch(path.name):
                 continue
             self.assertIn(str(path), converted, "an output without a report line")
             self.assertEqual(converted[str(path)]["output_sha256"], sha256(path), path)
@@ -116,15 +123,19 @@ class CatalogTest(unittest.TestCase):
             package = line["input"]
             alone, alone_output = self.alone[package]
             with self.subTest(package=package):
-                self.assertEqual(list(line), ["input", "input_sha256", "output", "output_sha256",
-                                              "result", "id", "key", "text", "warnings", "seconds"])
+                self.assertEqual(list(line), ["schema", "command", "input", "input_sha256",
+                                              "output", "output_sha256", "result", "id", "key",
+                                              "text", "model", "errors", "warnings", "findings",
+                                              "seconds"])
+                self.assertEqual(list(line), list(alone), "one shape, single or in a catalog")
                 self.assertEqual(line["input_sha256"], sha256(package))
                 self.assertEqual(line["result"], "failed" if package in self.broken else "converted")
-                for field in ("result", "id", "key", "text"):
+                for field in ("schema", "command", "input", "input_sha256", "output_sha256",
+                              "result", "id", "key", "text", "model", "errors", "warnings",
+                              "findings"):
                     self.assertEqual(line[field], alone[field], field)
                 self.assertEqual(line["warnings"],
-                                 [f"{f['subject']}: {f['text']} [{f['name']}]"
-                                  for f in alone["findings"] if f["severity"] == "warning"])
+                                 sum(f["severity"] == "warning" for f in line["findings"]))
                 self.assertGreater(line["seconds"], 0)
                 if line["result"] == "converted":
                     self.assertEqual(line["output"],
@@ -135,6 +146,46 @@ class CatalogTest(unittest.TestCase):
                     self.assertIsNone(line["output_sha256"])
         self.assertOutputsMatchReport(self.uninterrupted)
         self.assertTempIsEmpty()
+
+    def test_every_result_has_the_shape_of_the_schema(self):
+        validator = jsonschema.Draft202012Validator(SCHEMA)
+        jsonschema.Draft202012Validator.check_schema(SCHEMA)
+        single = [alone for alone, _ in self.alone.values()]
+        checked = [json.loads(self.zel("check", package, "--json").stdout)
+                   for package in self.packages[:6] + sorted(self.broken)[:2]]
+        lines = report_lines(self.uninterrupted)
+        for label, results in (("zel convert --json", single), ("zel check --json", checked),
+                               ("a catalog line", lines)):
+            with self.subTest(label):
+                self.assertTrue(results)
+                for result in results:
+                    errors = [e.message for e in validator.iter_errors(result)]
+                    self.assertEqual(errors, [], f"{label}: {result}")
+        self.assertEqual({line["result"] for line in checked}, {"checked", "unreadable"})
+        # A line that breaks the shape is told apart, so that the check above can fail.
+        broken = dict(lines[0], schema=2, findings=[{"severity": "fatal"}])
+        self.assertEqual({e.absolute_path[0] for e in validator.iter_errors(broken)},
+                         {"schema", "findings"})
+
+    def test_check_takes_a_catalog_and_gives_the_lines_of_single_checks(self):
+        run = self.zel("check", self.catalog, "--json", "--jobs", "4")
+        lines = [json.loads(line) for line in run.stdout.splitlines()]
+        unreadable = [l["input"] for l in lines if l["result"] == "unreadable"]
+        with_errors = [l["input"] for l in lines if l["result"] == "checked" and l["errors"]]
+        self.assertTrue(unreadable)
+        self.assertEqual(run.returncode, 1, "a package that cannot be read counts before errors")
+        self.assertEqual(set(unreadable + with_errors), self.broken,
+                         "each package that does not convert is found wanting")
+        self.assertEqual([line["input"] for line in lines], self.packages, "in the plan's order")
+        for line in lines[:5]:
+            alone = json.loads(self.zel("check", line["input"], "--json").stdout)
+            self.assertEqual(stable(line), stable(alone))
+        words = self.zel("check", self.catalog)
+        self.assertIn(f"zel: 36 packages checked: {36 - len(self.broken)} without errors, "
+                      f"{len(with_errors)} with errors, {len(unreadable)} cannot be read\n",
+                      words.stdout)
+        for package in self.broken:
+            self.assertIn(package, words.stdout + words.stderr)
 
     def test_resume_converts_only_what_is_missing_or_changed(self):
         catalog = self.root / "resume-catalog"
@@ -188,7 +239,7 @@ class CatalogTest(unittest.TestCase):
                 else:
                     zel.send_signal(signal.SIGINT)
                 stdout, stderr = zel.communicate(timeout=RUN_GUARD)
-                self.assertEqual(zel.returncode, 1)
+                self.assertEqual(zel.returncode, 4, "stopped, which is no failure")
                 self.assertIn("ZEL_CMD_Catalog_interrupted", stderr)
                 finished = len(report_lines(out))
                 self.assertLess(finished, len(self.packages), "the run was cut short")
@@ -197,7 +248,12 @@ class CatalogTest(unittest.TestCase):
                 self.assertTempIsEmpty()
                 self.assertOutputsMatchReport(out)
 
-                resumed = self.zel("convert", self.catalog, "--output-dir", out, "--resume")
+                # The command it prints goes on from where it stopped.
+                said = stderr.split("to go on, run:\n", 1)[1].strip()
+                self.assertEqual(shlex.split(said), ["zel", "convert", "--resume", "--output-dir",
+                                                     str(out), "--jobs", "2", "--",
+                                                     str(self.catalog)])
+                resumed = self.zel(*shlex.split(said)[1:])
                 self.assertEqual(resumed.returncode, 1)
                 self.assertIn("30 of 36 packages converted, 6 failed", resumed.stdout)
                 self.assertEqual(sorted(map(json.dumps, map(stable, report_lines(out)))),
@@ -210,6 +266,35 @@ class CatalogTest(unittest.TestCase):
                             str(out), str(self.uninterrupted))))
                 self.assertOutputsMatchReport(out)
                 self.assertTempIsEmpty()
+
+    def test_a_rerun_keeps_the_earlier_report_and_skips_converted_packages(self):
+        base = self.root / "rerun"
+        good, bad = self.package_copies(base / "in", 2, 1)
+        # An output of an earlier single conversion, beside its package.
+        single = base / "in" / (good[0].stem + "-qtheme.zip")
+        self.zel("convert", good[0], single)
+        out = base / "out"
+        first = self.zel("convert", base / "in", "--output-dir", out)
+        self.assertEqual(first.returncode, 1, first.stderr)
+        self.assertIn("zel: 2 of 3 packages converted, 1 failed", first.stdout)
+        self.assertIn("zel: 1 package skipped: converted by zel before", first.stdout)
+        self.assertIn(f"zel: failed:\n  {bad[0]}  (", first.stdout, "the failed package is named")
+        [skipped] = [line for line in report_lines(out) if line["result"] == "skipped"]
+        self.assertEqual((skipped["input"], skipped["key"]),
+                         (str(single), "ZEL_CMD_Converted_package_skipped"))
+        earlier = (out / REPORT).read_bytes()
+
+        quiet = self.zel("convert", base / "in", "--output-dir", out, "-q")
+        self.assertEqual(quiet.returncode, 1)
+        self.assertIn(f"zel: the earlier report is kept as {out / 'zel-report.1.jsonl'}\n",
+                      quiet.stdout)
+        self.assertIn("1 failed", quiet.stdout, "quiet, but a failure is summed up")
+        self.assertIn(str(bad[0]), quiet.stdout)
+        self.assertEqual((out / "zel-report.1.jsonl").read_bytes(), earlier)
+        again = self.zel("convert", base / "in", "--output-dir", out, "-q")
+        self.assertEqual((out / "zel-report.1.jsonl").read_bytes(), earlier, "never overwritten")
+        self.assertIn("zel-report.2.jsonl", again.stdout)
+        self.assertTempIsEmpty()
 
     def test_two_packages_for_one_output_are_refused_before_any_work(self):
         other = self.root / "clash"
@@ -410,10 +495,11 @@ class CatalogTest(unittest.TestCase):
     def test_a_closed_standard_output_stops_cleanly(self):
         base = self.root / "closed-output"
         good, _ = self.package_copies(base / "in", 6)
-        rows = (("one package", ["convert", "--json", good[0], base / "single.zip"], None),
+        # A single package is not written out, so it fails; a catalog is stopped.
+        rows = (("one package", ["convert", "--json", good[0], base / "single.zip"], None, 1),
                 ("a catalog", ["convert", "--json", "--jobs", "1", base / "in", "--output-dir",
-                               base / "out"], base / "out"))
-        for label, arguments, out in rows:
+                               base / "out"], base / "out", 4))
+        for label, arguments, out, code in rows:
             with self.subTest(label):
                 reader, writer = os.pipe()
                 os.close(reader)  # the reader has gone before anything is written
@@ -423,7 +509,7 @@ class CatalogTest(unittest.TestCase):
                                          timeout=RUN_GUARD)
                 finally:
                     os.close(writer)
-                self.assertEqual(run.returncode, 1, f"ended with {run.returncode}: {run.stderr}")
+                self.assertEqual(run.returncode, code, f"ended with {run.returncode}: {run.stderr}")
                 if out is not None:
                     self.assertIn("ZEL_CMD_Catalog_interrupted", run.stderr)
                     self.assertLess(len(report_lines(out)), len(good), "the run stopped early")

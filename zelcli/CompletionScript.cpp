@@ -117,7 +117,8 @@ CCompletionScript::Command CCompletionScript::Read(const CLI::App& app) const {
   return command;
 }
 
-// What a value is completed from follows from its type and its name: numbers offer nothing,
+// What a value is completed from follows from its type and its name: numbers ("N") and names
+// ("NAME") offer nothing,
 // an argument named "model" the models the program lists, one named "command" the program's
 // commands, a "...-dir" option folders, and everything else the files.
 CCompletionScript::Value CCompletionScript::ValueOf(const CLI::Option& option) const {
@@ -125,6 +126,7 @@ CCompletionScript::Value CCompletionScript::ValueOf(const CLI::Option& option) c
   const std::string type = option.get_type_name();
   for (const char* number : {"INT", "UINT", "FLOAT", "NUMBER"})
     if (StartsWith(type, number)) return Value::Word;
+  if (type == "N" || type == "NAME") return Value::Word;
   const std::vector<std::string>& longNames = option.get_lnames();
   auto named = [&](const std::string& name) {
     return std::find(longNames.begin(), longNames.end(), name) != longNames.end() ||

@@ -54,9 +54,10 @@ expect "Kestrel_K200" models K
 expect "Heron_H350 Kestrel_K200" preview --model = ""
 expect "Dir1" convert --output-dir = D
 # An option's value is no argument, and a command takes only the arguments it has.
-expect "--help --json -h" check --json -
+expect "--accept --help --jobs --json -h -j" check --json -
 expect "Dir1 Doc.zip" convert --output-dir out D
-expect "" check Doc.zip ""
+expect "" preview Doc.zip ""
+expect "-odd.zip Dir1 Doc.zip" check Doc.zip ""
 expect "check convert help models preview" help ""
 expect "" help convert ""
 # After "--" every word is an argument.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CheckCommand.h"
+#include "FileDigest.h"
 #include "PackagePreview.h"
 #include "PreviewCommand.h"
 #include "Report.h"
@@ -71,27 +72,32 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
   CLI::App* command =
       program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
   command
-      ->add_option("paths", m_paths,
+      ->add_option("IN", m_paths,
                    "the Norvek package (.zip) and the package to write (default: "
                    "<name>-qtheme.zip beside the input); with --output-dir, packages and folders")
       ->required();
   m_catalog.Register(*command);
-  command->add_flag("-q,--quiet", m_quiet, "print nothing but errors");
-  command->add_flag("--json", m_json, "print the result as one JSON object");
-  command->add_flag("--preview", m_preview,
+  command->add_flag("-q,--quiet", m_options.quiet,
+                    "print nothing but errors (a catalog: its summary only when something failed)");
+  command->add_flag("--json", m_options.json, "print the result of each package as one JSON line");
+  command->add_flag("--preview", m_options.preview,
                     "also draw the converted theme into a picture beside the package (.png)");
-  command->footer(
-      "Exit codes: 0 converted, 1 not converted, 2 the command line is not understood.");
+  AddAcceptOption(*command, m_options.accepted);
+  command->footer(ExitCodesText());
+  m_command = command;
   return command;
 }
 
 int CConvertCommand::Run(const CommandContext& context) {
-  if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_quiet, m_json, m_preview);
-  if (m_paths.size() > 2) {
-    std::fputs("zel: error: convert takes one package and its output; more packages need "
-               "--output-dir\n", stderr);
-    return ExitUsage;
-  }
+  if (std::string alone = m_catalog.CatalogOptionAlone(); !alone.empty())
+    return UsageError(*m_command, alone + " needs --output-dir: it is about a catalog, and a "
+                                          "single package converts on its own");
+  if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_options);
+  if (m_paths.size() > 2)
+    return UsageError(*m_command, "convert takes one package and its output; more packages need "
+                                  "--output-dir");
+  const bool quiet = m_options.quiet;
+  const bool json = m_options.json;
   // Caught from here on, so that a stop at any point leaves nothing behind.
   CInterruptCatch interrupts;
   std::string input = PackagePath(m_paths[0]);
@@ -109,8 +115,8 @@ int CConvertCommand::Run(const CommandContext& context) {
   } else {
     // What ZEL would say of a package it cannot read, it says itself below.
     check = CheckPackage(context, input);
-    if (!m_json) PrintFindings(stderr, check, !m_quiet);
-    CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
+    if (!json) PrintFindings(stderr, check, !quiet);
+    CSpinner spinner(!quiet && !json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
     result = ConvertUnlessStopped(runner, {input, output, [&spinner] { spinner.Turn(); }, {}},
                                   interrupts);
@@ -124,31 +130,53 @@ int CConvertCommand::Run(const CommandContext& context) {
     if (result.key == ZelMessage::kOutputNotWritten) about = output;
   }
 
+  CatalogEntry entry;
+  entry.input = input;
+  entry.inputSha256 = FileDigest::Sha256OfFile(input).value_or("");
+  entry.outcome = result.converted ? CatalogEntry::Outcome::Converted : CatalogEntry::Outcome::Failed;
+  if (result.converted) {
+    entry.output = output;
+    entry.outputSha256 = FileDigest::Sha256OfFile(output);
+  }
+  entry.id = result.id;
+  entry.key = result.key;
+  entry.text = result.text;
+  entry.seconds = result.seconds;
+  PutFindings(entry, check, m_options.accepted);
+  const bool stopped = result.key == ZelMessage::kCancelled;
+
   // A converted package is drawn when asked; a picture that cannot be made fails the command.
   bool pictured = true;
   CPreviewCommand::Options quietly;
   quietly.quiet = true;
-  if (m_json) {
-    nlohmann::ordered_json object = ConversionJson(input, output, result);
-    object["findings"] = FindingsJson(check);
-    if (m_preview) {
+  if (json) {
+    if (m_options.preview) {
       pictured = result.converted && CPreviewCommand::Write(context, output, quietly);
-      object["preview"] = pictured ? nlohmann::ordered_json(CPackagePreview::PicturePathFor(output))
-                                   : nlohmann::ordered_json();
+      if (pictured) entry.preview = CPackagePreview::PicturePathFor(output);
+      else entry.previewWarnings.push_back(context.texts.Text(ZelMessage::kPreviewFailed));
     }
-    std::fputs(JsonLine(object).c_str(), stdout);
+    std::fputs(CatalogEntryLine(entry).c_str(), stdout);
   } else if (!result.converted) {
     PrintError(context.texts, result.id, result.key, about);
     if (!result.compilerLog.empty()) std::fputs(result.compilerLog.c_str(), stderr);
   } else {
-    if (!m_quiet) {
+    if (!quiet) {
       std::printf("zel: converted %s into %s in %.2f s\n", input.c_str(), output.c_str(),
                   result.seconds);
     }
-    if (m_preview) {
+    std::vector<std::string> errors = entry.UnacceptedErrors();
+    if (!errors.empty()) {
+      std::string names;
+      for (const std::string& name : errors) names += (names.empty() ? "" : ", ") + name;
+      std::fflush(stdout);
+      PrintError(context.texts, std::nullopt, ZelMessage::kErrorsNotAccepted, names);
+    }
+    if (m_options.preview) {
       pictured =
-          CPreviewCommand::Write(context, output, m_quiet ? quietly : CPreviewCommand::Options{});
+          CPreviewCommand::Write(context, output, quiet ? quietly : CPreviewCommand::Options{});
     }
   }
-  return result.converted && pictured ? ExitSuccess : ExitFailed;
+  if (stopped) return ExitStopped;
+  if (!pictured) return ExitFailed;
+  return ExitCodeOf(entry);
 }

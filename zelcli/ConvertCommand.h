@@ -19,7 +19,6 @@ class CConvertCommand : public CCommand {
  private:
   std::vector<std::string> m_paths;  // IN.zip [OUT.zip], or the packages of a catalog
   CCatalogConvert m_catalog;
-  bool m_quiet = false;
-  bool m_json = false;
-  bool m_preview = false;
+  CCatalogConvert::Options m_options;
+  CLI::App* m_command = nullptr;
 };

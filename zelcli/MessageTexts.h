@@ -42,4 +42,9 @@ inline constexpr std::string_view kNoPackages = "ZEL_CMD_No_packages_found";
 inline constexpr std::string_view kOutputsClash = "ZEL_CMD_Outputs_clash";
 inline constexpr std::string_view kReportNotWritten = "ZEL_CMD_Report_not_written";
 inline constexpr std::string_view kCatalogInterrupted = "ZEL_CMD_Catalog_interrupted";
+inline constexpr std::string_view kConvertedPackage = "ZEL_CMD_Converted_package_skipped";
+// The check of packages (zel check).
+inline constexpr std::string_view kCheckInterrupted = "ZEL_CMD_Check_interrupted";
+// A package converted with an error finding the user did not accept.
+inline constexpr std::string_view kErrorsNotAccepted = "ZEL_CMD_Errors_not_accepted";
 }  // namespace ZelMessage

@@ -22,7 +22,8 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kInputNotFound,       ZelMessage::kNoPackages,
     ZelMessage::kOutputsClash,        ZelMessage::kOutputOverwritesInput,
     ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
-    ZelMessage::kOutputNotWritten,
+    ZelMessage::kOutputNotWritten,    ZelMessage::kConvertedPackage,
+    ZelMessage::kCheckInterrupted,    ZelMessage::kErrorsNotAccepted,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {

@@ -3,14 +3,18 @@
 
 #include <cstdio>
 
-#include "ZelRunner.h"
+#include "CatalogTally.h"
+
+std::string ErrorLine(const CMessageTexts& texts, std::optional<int64_t> id, std::string_view key,
+                      std::string_view detail) {
+  std::string line = "zel: error: " + texts.Describe(id, key);
+  if (!detail.empty()) line += ": " + std::string(detail);
+  return line + "\n";
+}
 
 void PrintError(const CMessageTexts& texts, std::optional<int64_t> id, std::string_view key,
                 std::string_view detail) {
-  std::string line = "zel: error: " + texts.Describe(id, key);
-  if (!detail.empty()) line += ": " + std::string(detail);
-  line += "\n";
-  std::fputs(line.c_str(), stderr);
+  std::fputs(ErrorLine(texts, id, key, detail).c_str(), stderr);
 }
 
 void PrintFailure(const CMessageTexts& texts, Failure failure, std::string_view detail) {
@@ -18,17 +22,34 @@ void PrintFailure(const CMessageTexts& texts, Failure failure, std::string_view 
   PrintError(texts, row.id, row.key, detail);
 }
 
-nlohmann::ordered_json ConversionJson(const std::string& input, const std::string& output,
-                                      const ZelRunResult& result) {
-  nlohmann::ordered_json object;
-  object["input"] = input;
-  object["output"] = output;
-  object["result"] = result.converted ? "converted" : "failed";
-  object["id"] = result.id ? nlohmann::ordered_json(*result.id) : nlohmann::ordered_json();
-  object["key"] = result.key;
-  object["text"] = result.text;
-  object["seconds"] = result.seconds;
-  return object;
+std::string Counted(size_t number, std::string_view one, std::string_view many) {
+  return std::to_string(number) + " " + std::string(number == 1 ? one : many);
+}
+
+namespace {
+
+// A list of named packages, with the rest counted: the tally keeps the first few names only.
+void PrintNamed(const char* title, const std::vector<CCatalogTally::Named>& named, size_t total) {
+  if (total == 0) return;
+  std::printf("zel: %s:\n", title);
+  for (const CCatalogTally::Named& package : named)
+    std::printf("  %s  (%s)\n", package.input.c_str(), package.why.c_str());
+  if (total > named.size())
+    std::printf("  and %zu more; the report names them all\n", total - named.size());
+}
+
+}  // namespace
+
+void PrintNamedPackages(const CMessageTexts& texts, const CCatalogTally& tally,
+                        const std::string& failed) {
+  CCatalogTally::Counts counts = tally.Now();
+  if (counts.failed > 0) {
+    std::printf("zel: %s, by error:\n", failed.c_str());
+    for (const auto& [failure, number] : tally.FailedById())
+      std::printf("  %6zu  %s\n", number, texts.Describe(failure.first, failure.second).c_str());
+  }
+  PrintNamed(failed.c_str(), tally.FirstFailed(), counts.failed);
+  PrintNamed("with errors that were not accepted", tally.FirstWithErrors(), counts.withErrors);
 }
 
 std::string JsonLine(const nlohmann::ordered_json& object) {

@@ -19,7 +19,7 @@ CResumeIndex CResumeIndex::Load(const std::string& reportPath) {
   std::string text;
   for (uint64_t offset = 0; std::getline(report, text); offset += text.size() + 1) {
     std::optional<CatalogEntry> entry = ParseCatalogEntry(text);
-    if (entry) lines.push_back({{FileDigest::OfText(entry->input), offset}, entry->converted});
+    if (entry) lines.push_back({{FileDigest::OfText(entry->input), offset}, entry->Converted()});
   }
   // Of the lines of one package (and of the rare other package that shares its digest) the
   // last one counts.

@@ -21,7 +21,7 @@ struct Catalog {
     CatalogEntry entry;
     entry.input = input;
     entry.inputSha256 = *FileDigest::Sha256OfFile(input);
-    entry.converted = converted;
+    entry.outcome = converted ? CatalogEntry::Outcome::Converted : CatalogEntry::Outcome::Failed;
     if (converted) {
       entry.output = output;
       entry.outputSha256 = *FileDigest::Sha256OfFile(output);

@@ -219,7 +219,7 @@ TEST_F(ZelOutputsTest, AStoppedConversionLeavesTheEarlierOutputAndNoTrace) {
     }
     ChildEnd end = run.Wait(std::chrono::seconds(60));
     EXPECT_TRUE(end.result.exited) << c.label << ": ended by signal " << end.result.signal;
-    EXPECT_EQ(end.result.exitCode, 1) << c.label;
+    EXPECT_EQ(end.result.exitCode, 4) << c.label << ": stopped, which is no failure of the package";
     EXPECT_NE(end.result.err.find("(ZEL_CMD_Conversion_cancelled)"), std::string::npos)
         << c.label << ": " << end.result.err;
     EXPECT_EQ(FilesBelow(out), before) << c.label << ": the earlier output, and nothing else";

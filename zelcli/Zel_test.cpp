@@ -277,7 +277,7 @@ TEST(Zel, HelpAndVersionGoToStandardOutput) {
     std::string shows;
   };
   for (const Case& c : std::vector<Case>{{{"--help"}, "convert"},
-                                         {{"--help"}, "Exit codes: 0 done, 1 failed, 2"},
+                                         {{"--help"}, "Exit codes: 0 done, 1 failed"},
                                          {{"help", "convert"}, "--json"},
                                          {{"convert", "--help"}, "qtheme.zip"},
                                          {{"--version"}, "zel 1."}}) {
@@ -328,6 +328,114 @@ TEST(Zel, CheckListsFindingsAndWritesNothing) {
   EXPECT_EQ(broken.out, "");
   EXPECT_NE(broken.err.find("(12 ZEL_MSG_NDT_not_unziped)"), std::string::npos) << broken.err;
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
+// The example amber_dusk with its theme type written "Normal": ZEL converts it, but every
+// content file is named without its prefix, which the check calls an error (theme-type).
+std::string PackageWithAnErrorFinding(const CTempFolder& temp, const std::string& name) {
+  std::vector<ZipFixtureEntry> entries;
+  for (const ZipFixtureRead& read : ReadZipFixture(ExamplePackage("amber_dusk"))) {
+    std::string bytes = read.bytes;
+    if (read.name == "config.spc") {
+      size_t at = bytes.find("name=\"theme_type\" value=\"normal\"");
+      EXPECT_NE(at, std::string::npos) << "the example sets its theme type";
+      if (at != std::string::npos) bytes.replace(at + 25, 6, "Normal");
+    }
+    entries.push_back({read.name, bytes});
+  }
+  std::string path = temp / name;
+  fs::create_directories(fs::path(path).parent_path());
+  EXPECT_TRUE(WriteZipFixture(path, entries));
+  return path;
+}
+
+// Every command line gives its own words and exit code: usage errors say what is wrong in one
+// line, with the usage of their command and no whole help; an error finding fails a conversion
+// with 3 unless it is accepted.
+TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
+  CTempFolder temp;
+  const std::string wrong = PackageWithAnErrorFinding(temp, "in/wrong.zip");
+  const std::string good = temp / "in/good.zip";
+  fs::copy_file(ExamplePackage("harbour_night"), good);
+  fs::create_directories(temp / "out");
+  const std::string usage = "Usage: zel convert [OPTIONS] IN...\nRun \"zel help convert\" for its options.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string err;  // what standard error holds
+    std::string out;  // what standard output holds
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "zel: error: a command is needed; the commands are convert, check, preview, models, "
+              "help\nUsage: zel [OPTIONS] SUBCOMMAND\n", ""},
+      {{"--nothing"}, 2, "zel: error: unknown option --nothing; ", ""},
+      {{"convert", "--frobnicate", "a.zip"}, 2, "zel: error: unknown option --frobnicate\n" + usage, ""},
+      {{"convert", "--jobs", "0", "-d", "o", "a.zip"},
+       2, "zel: error: --jobs: \"0\" is no number of jobs; give a whole number from 1\n" + usage, ""},
+      {{"convert", "--jobs", "99999999999999999999", "-d", "o", "a.zip"}, 2, "is no number of jobs", ""},
+      {{"convert", "--jobs", "2", "a.zip"}, 2, "zel: error: --jobs needs --output-dir", ""},
+      {{"convert", "--resume", "a.zip", "b.zip"}, 2, "zel: error: --resume needs --output-dir", ""},
+      {{"convert", "a.zip", "b.zip", "c.zip"}, 2, "more packages need --output-dir\n" + usage, ""},
+      {{"convert", "--accept", "bogus", wrong}, 2, "--accept: \"bogus\" is no finding; the errors "
+                                                   "that can be accepted are no-tag-file, ", ""},
+      {{"convert", "--accept", "key-case", wrong}, 2, "\"key-case\" is a warning", ""},
+      {{"check"}, 2, "zel: error: IN is missing: the Norvek packages", ""},
+      {{"models", "one", "two"}, 2, "zel: error: unexpected argument \"two\"\nUsage: zel models", ""},
+      {{"check", wrong}, 3, "", "zel: " + wrong + ": 1 error, 1 warning\n"},
+      {{"check", "--accept", "theme-type", wrong}, 0, "", ": 1 error (1 accepted), 1 warning\n"},
+      {{"check", good}, 0, "", "zel: " + good + ": 0 errors, 0 warnings\n"},
+      {{"convert", wrong, temp / "out/plain.zip"}, 3,
+       "(ZEL_CMD_Errors_not_accepted): theme-type\n", "zel: converted "},
+      {{"convert", "--accept", "theme-type", wrong, temp / "out/accepted.zip"}, 0, "[theme-type]",
+       "zel: converted "},
+      {{"convert", "-q", "--accept", "theme-type", "--accept", "no-file-name", wrong,
+        temp / "out/quiet.zip"}, 0, "error: ", ""},
+      {{"convert", temp / "in", "-d", temp / "catalog"}, 3,
+       "(ZEL_CMD_Errors_not_accepted): 1 package\n",
+       "zel: with errors that were not accepted:\n  " + wrong + "  (theme-type)\n"},
+      {{"convert", temp / "in", "-d", temp / "accepted", "--accept", "theme-type"}, 0, "",
+       "zel: 2 of 2 packages converted, 0 failed;"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    ProcessResult run = RunZelCommand(temp, c.arguments);
+    ASSERT_TRUE(run.exited) << shown;
+    EXPECT_EQ(run.exitCode, c.exitCode) << "zel" << shown << ": " << run.out << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << "zel" << shown << ": " << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << "zel" << shown << ": " << run.out;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(run.out, "") << shown;
+      EXPECT_LT(run.err.size(), 400u) << "zel" << shown << ": one usage line, no whole help";
+      EXPECT_EQ(run.err.find("Options:"), std::string::npos) << shown << ": " << run.err;
+    }
+  }
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
+// zel convert --json of a package with an error finding: the finding is in the result, marked
+// when it was accepted, and the result's exit code follows it.
+TEST(Zel, TheJsonOfAConversionHoldsItsErrorFindings) {
+  CTempFolder temp;
+  const std::string wrong = PackageWithAnErrorFinding(temp, "in/wrong.zip");
+  for (bool accepted : {false, true}) {
+    std::vector<std::string> arguments = {"convert", "--json", wrong,
+                                          temp / (accepted ? "accepted.zip" : "plain.zip")};
+    if (accepted) arguments.insert(arguments.begin() + 1, {"--accept", "theme-type"});
+    ProcessResult run = RunZelCommand(temp, arguments);
+    EXPECT_EQ(run.exitCode, accepted ? 0 : 3) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << run.out;
+    EXPECT_EQ(result["schema"], 1);
+    EXPECT_EQ(result["result"], "converted");
+    EXPECT_EQ(result["errors"], 1);
+    EXPECT_EQ(result["warnings"], 1);
+    ASSERT_EQ(result["findings"].size(), 2u) << run.out;
+    nlohmann::json error = result["findings"][0];
+    EXPECT_EQ(error["name"], "theme-type");
+    EXPECT_EQ(error["severity"], "error");
+    EXPECT_EQ(error.value("accepted", false), accepted) << run.out;
+  }
 }
 
 // The text of the fenced block that the manual opens with "```LANGUAGE NAME".

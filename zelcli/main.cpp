@@ -16,10 +16,40 @@
 
 namespace {
 
-int UsageError(const CLI::App& program, const CLI::Error& error) {
-  std::string text = "zel: error: " + std::string(error.what()) + "\n\n" + program.help();
-  std::fputs(text.c_str(), stderr);
-  return ExitUsage;
+// The command whose command line was being read when CLI11 stopped: the last one it met.
+const CLI::App& CommandOf(const CLI::App& program) {
+  const CLI::App* at = &program;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (const CLI::App* command : at->get_subcommands()) {
+      at = command;
+      deeper = true;
+    }
+  }
+  return *at;
+}
+
+// What CLI11 found wrong, in zel's words where CLI11's say too little.
+std::string WhyNotUnderstood(const CLI::App& program, const CLI::App& command,
+                             const CLI::ParseError& error) {
+  std::string what = error.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    std::vector<std::string> extras = command.remaining();
+    if (!extras.empty() && extras.front().size() > 1 && extras.front()[0] == '-')
+      return "unknown option " + extras.front();
+    if (!extras.empty()) return "unexpected argument \"" + extras.front() + "\"";
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && &command == &program) {
+    std::string names;
+    for (const CLI::App* each : program.get_subcommands({}))
+      names += (names.empty() ? "" : ", ") + each->get_name();
+    return "a command is needed; the commands are " + names;
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
+    for (const CLI::Option* option : command.get_options())
+      if (option->get_positional() && option->get_required() && option->count() == 0)
+        return option->get_name() + " is missing: " + option->get_description();
+  return what;
 }
 
 }  // namespace
@@ -36,16 +66,27 @@ int main(int argc, char** argv) {
   std::map<CLI::App*, CCommand*> byName;
   for (auto& command : commands) byName[command->Register(program)] = command.get();
 
-  // A first word that is no option must name a command; CLI11 would take it for an argument
-  // and only say that a command is missing.
-  if (argc > 1 && argv[1][0] != '-' && !CHelpCommand::IsCommand(program, argv[1]))
-    return CHelpCommand::UnknownCommand(program, argv[1]);
+  // A first word must name a command or be one of zel's own options; CLI11 would take it for
+  // an argument and only say that a command is missing.
+  if (argc > 1) {
+    std::string first = argv[1];
+    bool option = first.size() > 1 && first[0] == '-';
+    if (!option && !CHelpCommand::IsCommand(program, first))
+      return CHelpCommand::UnknownCommand(program, first);
+    if (option && first != "--help" && first != "-h" && first != "--version")
+      return UsageError(program, "unknown option " + first + "; zel's own options are --help "
+                                 "and --version, and each command has its own");
+  }
   try {
     program.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(CHelpCommand::HelpOf(CommandOf(program)).c_str(), stdout);
+    return ExitSuccess;
   } catch (const CLI::Success& done) {
     return program.exit(done);
   } catch (const CLI::ParseError& error) {
-    return UsageError(program, error);
+    const CLI::App& command = CommandOf(program);
+    return UsageError(command, WhyNotUnderstood(program, command, error));
   }
 
   std::optional<CZelTree> tree = CZelTree::OfThisProgram();
@@ -64,7 +105,7 @@ int main(int argc, char** argv) {
     int code = byName.at(parsed)->Run(context);
     // What could not be written out was not said: the command did not do all it was asked.
     bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    return written ? code : std::max<int>(code, ExitFailed);
+    return written ? code : WorseExit(code, ExitFailed);
   }
   return ExitUsage;
 }
