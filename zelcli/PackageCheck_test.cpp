@@ -64,6 +64,13 @@ std::string HugePng() {
   return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IEND", "");
 }
 
+// The image with the bytes after its first 48 overwritten, as a broken copy leaves it: its
+// header still reads, its pixels do not.
+std::string Damaged(std::string image) {
+  for (size_t at = 48; at < image.size() && at < 80; ++at) image[at] = '\xA5';
+  return image;
+}
+
 // A package that converts as meant: the elements of config.spc and the files, by name. Each
 // file has bytes of its own, so that its bytes show where it went in a conversion.
 struct PackageSource {
@@ -126,6 +133,44 @@ std::optional<std::string> ConvertWithZel(const CTempFolder& temp, const std::st
   EXPECT_EQ(run.exitCode, 0) << run.out;
   if (run.exitCode != 0) return std::nullopt;
   return ReadFileBytes(output);
+}
+
+// A runnable tree of the zel program of the build whose tag folder holds the test model, made
+// once for the whole run: zel finds its tree beside its own file, so the program is linked, or
+// copied where no link can be made, into the tree's "bin".
+const std::string& PrivateZel() {
+  static const CTempFolder tree;
+  static const std::string program = [] {
+    const std::string dist = tree / "dist";
+    fs::create_directories(CWorkTree::ConvTagFolderIn(dist));
+    fs::create_directories(tree / "bin");
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZEL_DIST_FOLDER)) {
+      if (entry.is_regular_file())
+        fs::copy_file(entry.path(), fs::path(dist) / entry.path().filename());
+    }
+    tree.WriteFile("dist/convtags/convtag_Test_T1.zel", kTags);
+    tree.WriteFile("dist/convtags/layout_Test_T1.json", kLayout);
+    const std::string zel = tree / "bin/zel";
+    std::error_code linked;
+    fs::create_hard_link(ZEL_CLI_PROGRAM, zel, linked);
+    if (linked) fs::copy_file(ZEL_CLI_PROGRAM, zel);
+    return zel;
+  }();
+  return program;
+}
+
+// "zel convert PACKAGE OUT" run from an unrelated folder; it leaves nothing in its temporary
+// folder.
+ProcessResult ZelConvert(const CTempFolder& temp, const std::string& package) {
+  fs::create_directories(temp / "elsewhere");
+  fs::create_directories(temp / "zel-tmp");
+  ProcessResult run = RunProcess({PrivateZel(),
+                                  {"convert", package, temp / "converted.zip"},
+                                  temp / "elsewhere",
+                                  {{"TEMP", temp / "zel-tmp"}, {"TMP", std::nullopt}}});
+  EXPECT_TRUE(run.started && run.exited) << package;
+  EXPECT_TRUE(fs::is_empty(temp / "zel-tmp")) << package;
+  return run;
 }
 
 // The text between the element's tags, the first time it occurs; empty without it.
@@ -495,65 +540,68 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
     std::string file;                           // where the finding must point
     int line;
     int column;                                 // 0: not checked
+    int convertExit;                            // what "zel convert" must exit with
     std::string hint = {};                      // a part of the hint it must give
   };
   const std::string scheme6 = "S\n2\n3\n4\n5\n6\n";
   const std::vector<Mistake> mistakes = {
       {"label without its colon", {{3, R"(  <txt label="Title" text="Sunset"/>)"}}, {}, "label",
-       "config.spc", 3, 3, "write \"Title:\""},
+       "config.spc", 3, 3, 3, "write \"Title:\""},
       {"label misspelt", {{3, R"(  <txt label="Titel:" text="Sunset"/>)"}}, {}, "label",
-       "config.spc", 3, 3, "did you mean Title:"},
+       "config.spc", 3, 3, 3, "did you mean Title:"},
       {"theme type in capitals", {{5, R"(  <set name="theme_type" value="Normal"/>)"}}, {},
-       "theme-type", "config.spc", 5, 3, "did you mean normal"},
+       "theme-type", "config.spc", 5, 3, 3, "did you mean normal"},
       {"model misspelt", {{4, R"(  <model name="Test_T2"/>)"}}, {}, "no-tag-file", "config.spc", 4,
-       3, "did you mean Test_T1"},
+       3, 1, "did you mean Test_T1"},
       {"key in the wrong case", {{9, R"(  <res key="idle_wallpaper" file="wall.png"/>)"}}, {},
-       "key-case", "config.spc", 9, 3},
+       "key-case", "config.spc", 9, 3, 0},
       {"key misspelt", {{8, R"(  <res key="title_bars" file="images/bar.png"/>)"}}, {},
-       "unknown-key", "config.spc", 8, 3, "did you mean title_bar"},
+       "unknown-key", "config.spc", 8, 3, 0, "did you mean title_bar"},
       {"file name misspelt", {{9, R"(  <res key="Idle_Wallpaper" file="wal.png"/>)"}}, {},
-       "missing-file", "config.spc", 9, 3, "did you mean wall.png"},
+       "missing-file", "config.spc", 9, 3, 1, "did you mean wall.png"},
       {"file name in another case", {{9, R"(  <res key="Idle_Wallpaper" file="Wall.PNG"/>)"}}, {},
-       "missing-file", "config.spc", 9, 3, "did you mean wall.png"},
+       "missing-file", "config.spc", 9, 3, 1, "did you mean wall.png"},
       {"key and file swapped", {{10, R"(  <res file="ring.mid" key="standard_ringtone"/>)"}}, {},
-       "swapped-attributes", "config.spc", 10, 3},
+       "swapped-attributes", "config.spc", 10, 3, 0},
       {"text and label swapped", {{3, R"(  <txt text="Sunset" label="Title:"/>)"}}, {},
-       "swapped-attributes", "config.spc", 3, 3},
+       "swapped-attributes", "config.spc", 3, 3, 3},
       {"one key twice with two files",
        {{8, R"(  <res key="title_bar" file="images/bar.png"/><res key="title_bar" file="b2.png"/>)"}},
-       {{"b2.png", Png(127, 18)}}, "duplicate-key", "config.spc", 8, 3},
+       {{"b2.png", Png(127, 18)}}, "duplicate-key", "config.spc", 8, 3, 3},
       {"file outside the package", {{10, R"(  <res key="standard_ringtone" file="../ring.mid"/>)"}},
-       {}, "outside-package", "config.spc", 10, 3},
-      {"a file no element names", {}, {{"notes.txt", "x"}}, "unused-file", "notes.txt", 0, 0},
-      {"empty ringtone", {}, {{"ring.mid", ""}}, "empty-file", "config.spc", 10, 3},
+       {}, "outside-package", "config.spc", 10, 3, 0},
+      {"a file no element names", {}, {{"notes.txt", "x"}}, "unused-file", "notes.txt", 0, 0, 0},
+      {"empty ringtone", {}, {{"ring.mid", ""}}, "empty-file", "config.spc", 10, 3, 3},
       {"colour line with tabs", {}, {{"scheme.col", scheme6 + "10 20 30 1\n40\t50\t60\t1\n"}},
-       "scheme-line", "scheme.col", 8, 3, "spaces"},
+       "scheme-line", "scheme.col", 8, 3, 3, "spaces"},
       {"colour that is not a number", {}, {{"scheme.col", scheme6 + "255 abc 0 1\n40 50 60 1\n"}},
-       "scheme-line", "scheme.col", 7, 5},
+       "scheme-line", "scheme.col", 7, 5, 3},
       {"colour line of three numbers", {}, {{"scheme.col", scheme6 + "10 20 30\n40 50 60 1\n"}},
-       "scheme-line", "scheme.col", 7, 9},
+       "scheme-line", "scheme.col", 7, 9, 3},
       {"colour out of range", {}, {{"scheme.col", scheme6 + "10 20 30 1\n40 300 60 1\n"}},
-       "colour-range", "scheme.col", 8, 4},
+       "colour-range", "scheme.col", 8, 4, 0},
       {"a colour the tags name, missing", {}, {{"scheme.col", scheme6 + "10 20 30 1\n"}},
-       "missing-colour", "scheme.col", 8, 0, "add the line 8"},
-      {"WebP data named .png", {}, {{"images/bg.png", kWebp}}, "image-name", "config.spc", 7, 3},
+       "missing-colour", "scheme.col", 8, 0, 0, "add the line 8"},
+      {"WebP data named .png", {}, {{"images/bg.png", kWebp}}, "image-name", "config.spc", 7, 3, 3},
       {"JPEG data named .png", {}, {{"wall.png", PatternJpeg({120, 150})}}, "image-name",
-       "config.spc", 9, 3},
+       "config.spc", 9, 3, 3},
       {"skin image in WebP", {{7, R"(  <res key="idle_background" file="images/bg.webp"/>)"}},
-       {{"images/bg.webp", kWebp}}, "image-format", "config.spc", 7, 3},
+       {{"images/bg.webp", kWebp}}, "image-format", "config.spc", 7, 3, 3},
       {"truncated PNG", {}, {{"images/bar.png", Png(128, 18).substr(0, 70)}}, "damaged-image",
-       "config.spc", 8, 3},
+       "config.spc", 8, 3, 3},
+      {"damaged PNG", {}, {{"images/bar.png", Damaged(Png(128, 18))}}, "damaged-image",
+       "config.spc", 8, 3, 3},
       {"image far smaller than the screen", {}, {{"images/bg.png", Png(1, 1)}}, "image-too-small",
-       "config.spc", 7, 3, "make it 128 x 160"},
+       "config.spc", 7, 3, 0, "make it 128 x 160"},
       {"image far larger than its field", {}, {{"images/bar.png", Png(300, 200)}},
-       "image-too-large", "config.spc", 8, 3, "make it 128 x 18"},
+       "image-too-large", "config.spc", 8, 3, 0, "make it 128 x 18"},
       {"description not well-formed", {{8, R"(  <res key="title_bar" file="images/bar.png">)"}}, {},
-       "not-well-formed", "config.spc", 11, 0},
+       "not-well-formed", "config.spc", 11, 0, 1},
       {"description saved as windows-1252",
-       {{3, "  <txt label=\"Title:\" text=\"Caf\xE9\"/>"}}, {}, "encoding", "config.spc", 3, 32,
+       {{3, "  <txt label=\"Title:\" text=\"Caf\xE9\"/>"}}, {}, "encoding", "config.spc", 3, 32, 1,
        "declare encoding=\"windows-1252\""},
       {"skin scheme named .COL", {{6, R"(  <res key="text_colors" file="scheme.COL"/>)"}},
-       {{"scheme.COL", kScheme}}, "scheme-extension", "config.spc", 6, 3},
+       {{"scheme.COL", kScheme}}, "scheme-extension", "config.spc", 6, 3, 1},
   };
   for (const Mistake& m : mistakes) {
     CTempFolder temp;
@@ -581,6 +629,8 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
     std::string place = m.file + (m.line ? ":" + std::to_string(m.line) : std::string()) +
                         (m.line && m.column ? ":" + std::to_string(m.column) : std::string());
     EXPECT_EQ(FindingLine(*found).rfind(place + ":", 0), 0u) << m.name << ": " << FindingLine(*found);
+    ProcessResult converted = ZelConvert(temp, package);
+    EXPECT_EQ(converted.exitCode, m.convertExit) << m.name << ": zel convert: " << converted.err;
   }
 }
 
