@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -542,7 +543,14 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
     int column;                                 // 0: not checked
     int convertExit;                            // what "zel convert" must exit with
     std::string hint = {};                      // a part of the hint it must give
+    // What becomes of the package's entries before it is zipped: the mistakes of its layout.
+    std::function<void(std::vector<ZipFixtureEntry>&)> reshape = {};
+    bool encrypted = false;                     // zipped with a password
   };
+  auto inFolder = [](std::vector<ZipFixtureEntry>& entries) {
+    for (ZipFixtureEntry& entry : entries) entry.name = "amber_dusk/" + entry.name;
+  };
+  auto inCapitals = [](std::vector<ZipFixtureEntry>& entries) { entries[0].name = "CONFIG.SPC"; };
   const std::string scheme6 = "S\n2\n3\n4\n5\n6\n";
   const std::vector<Mistake> mistakes = {
       {"label without its colon", {{3, R"(  <txt label="Title" text="Sunset"/>)"}}, {}, "label",
@@ -602,6 +610,12 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
        "declare encoding=\"windows-1252\""},
       {"skin scheme named .COL", {{6, R"(  <res key="text_colors" file="scheme.COL"/>)"}},
        {{"scheme.COL", kScheme}}, "scheme-extension", "config.spc", 6, 3, 1},
+      {"folder zipped whole", {}, {}, "zipped-folder", "amber_dusk/config.spc", 0, 0, 1,
+       "cd amber_dusk && zip -r", inFolder},
+      {"description named in capitals", {}, {}, "description-name", "CONFIG.SPC", 0, 0, 1,
+       "name the file config.spc", inCapitals},
+      {"password-protected zip", {}, {}, "encrypted-zip", "", 0, 0, 1, "without a password", {},
+       true},
   };
   for (const Mistake& m : mistakes) {
     CTempFolder temp;
@@ -613,8 +627,12 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
     std::vector<ZipFixtureEntry> entries = {{"config.spc", spc}};
     for (const auto& [name, bytes] : m.files) source.files[name] = bytes;
     for (const auto& [name, bytes] : source.files) entries.push_back({name, bytes});
+    if (m.reshape) m.reshape(entries);
     std::string package = temp / "package.zip";
     ASSERT_TRUE(WriteZipFixture(package, entries)) << m.name;
+    if (m.encrypted) {
+      ASSERT_NO_FATAL_FAILURE(MarkEncrypted(temp, package)) << m.name;
+    }
     PackageCheckResult result = CheckIn(temp, package);
     const Finding* found = nullptr;
     for (const Finding& finding : result.findings)
@@ -626,7 +644,7 @@ TEST(PackageCheck, EveryDesignerMistakeIsFoundWhereItStands) {
       EXPECT_EQ(found->column, m.column) << m.name;
     }
     EXPECT_NE(found->hint.find(m.hint), std::string::npos) << m.name << ": " << found->hint;
-    std::string place = m.file + (m.line ? ":" + std::to_string(m.line) : std::string()) +
+    std::string place = (m.file.empty() ? "zel" : m.file) + (m.line ? ":" + std::to_string(m.line) : std::string()) +
                         (m.line && m.column ? ":" + std::to_string(m.column) : std::string());
     EXPECT_EQ(FindingLine(*found).rfind(place + ":", 0), 0u) << m.name << ": " << FindingLine(*found);
     ProcessResult converted = ZelConvert(temp, package);

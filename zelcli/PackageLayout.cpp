@@ -108,8 +108,8 @@ std::vector<Finding> MissingDescription(const std::vector<std::string>& files) {
             " of the package, not at its top: the folder was zipped whole, and the converter "
             "looks for config.spc at the top only",
         spc, 0, 0,
-        "zip what the folder holds, not the folder: cd " + folder + " && zip -r ../" + folder +
-            ".zip ."});
+        "zip what the folder holds, not the folder, into a new archive: cd " + folder +
+            " && zip -r ../" + folder + "-files.zip ."});
     return findings;
   }
   if (std::optional<std::string> near = NearMiss::Nearest(kDescriptionFile, topFiles)) {
