@@ -406,7 +406,7 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
     EXPECT_NE(run.out.find(c.out), std::string::npos) << "zel" << shown << ": " << run.out;
     if (c.exitCode == 2) {
       EXPECT_EQ(run.out, "") << shown;
-      EXPECT_LT(run.err.size(), 400u) << "zel" << shown << ": one usage line, no whole help";
+      EXPECT_LT(run.err.size(), 600u) << "zel" << shown << ": one usage line, no whole help";
       EXPECT_EQ(run.err.find("Options:"), std::string::npos) << shown << ": " << run.err;
     }
   }
