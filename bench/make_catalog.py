@@ -27,13 +27,14 @@ MODELS = ["Heron_H350", "Kestrel_K200"]
 
 
 def small_files(number):
-    """A wallpaper, a ringtone and a few skin images, a few KiB each, sizes varying by number."""
+    """A wallpaper, a ringtone and a few skin images, a few KiB each, sizes varying by number;
+    the images decode, so that a sound package converts without an error finding."""
     model = MODELS[number % len(MODELS)]
     keys = packages.skin_image_keys(model)
-    files = [("Idle_Wallpaper", "wallpaper.jpg", "jpeg", 4096 + 512 * (number % 7)),
+    files = [("Idle_Wallpaper", "wallpaper.png", "image", 4096 + 512 * (number % 7)),
              ("standard_ringtone", "sounds/ring.mp3", "mp3", 3000 + 100 * (number % 5))]
     for i in range(3 + number % 3):
-        files.append((keys[(number + i) % len(keys)], f"skin/image{i}.png", "png", 2048))
+        files.append((keys[(number + i) % len(keys)], f"skin/image{i}.png", "image", 2048))
     return model, f"Catalog Theme {number}", files
 
 

@@ -147,6 +147,19 @@ def png_like(rng, size):
     yield head + chunk(b"IDAT", rng.randbytes(body)) + tail
 
 
+def png_image(rng, size):
+    """A PNG that decodes: 16 pixels wide, rows of random colours stored uncompressed, so that
+    it holds about `size` bytes."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    width = 16
+    row = 1 + 3 * width
+    height = max(1, (size - 80) // row)
+    pixels = b"".join(b"\x00" + rng.randbytes(row - 1) for _ in range(height))
+    yield (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(pixels, 0)) + chunk(b"IEND", b""))
+
+
 def text_like(rng, size):
     """A MIDI header, then sentences of made-up words, the common words far more frequent."""
     syllables = ["ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "po",
@@ -165,7 +178,7 @@ def text_like(rng, size):
 
 
 MAKERS = {"jpeg": jpeg_like, "mp3": mp3_like, "wav": wav_like, "bmp": bmp_like, "png": png_like,
-          "midi": text_like}
+          "image": png_image, "midi": text_like}
 
 
 # ---------------------------------------------------------------------------------------------

@@ -14,6 +14,18 @@ enum class FindingKind {
   UnknownThemeType,     // "theme_type" is neither "standard" nor "normal"
   MissingFile,          // a resource's file is not in the package: the conversion fails
   SameOutputName,       // two files would end with one name: one replaces the other
+  NotWellFormed,        // "config.spc" is not well-formed XML: the package cannot be read
+  SpcEncoding,          // a byte of "config.spc" that its encoding cannot decode
+  DescriptionName,      // no "config.spc" at the top, but a file of a near name (CONFIG.SPC)
+  FolderZipped,         // the package holds one folder with "config.spc" in it
+  EncryptedZip,         // the archive's entries are encrypted (a password-protected zip)
+  SchemeExtension,      // no ".col" resource, but one whose extension is ".COL" or like it
+  DuplicateKey,         // one key declared twice with two files: the earlier is lost
+  EmptyFile,            // a resource's file holds no byte
+  SchemeLine,           // a colour line that breaks the form: tabs, no number, a wrong count
+  ImageMisnamed,        // the bytes are of another image format than the name says
+  UnsupportedImage,     // a skin image of a format a skin cannot hold (WebP, TIFF)
+  DamagedImage,         // an image that does not decode (truncated, damaged)
   UnknownLabel,         // a "txt" or "url" label the reader ignores ("Title" for "Title:")
   KeyCase,              // a key that differs from a known key only in letter case
   UnknownKey,           // a key that no tag and no content kind uses
@@ -22,6 +34,10 @@ enum class FindingKind {
   MissingSkinImage,     // a skin image key of the tag file that the package lacks
   UnusedFile,           // a file of the package that no resource names
   IgnoredResource,      // a resource outside the package, which the reader ignores
+  SwappedAttributes,    // an element whose two values stand in the wrong order
+  ColorRange,           // a colour's red, green or blue outside 0 to 255: it is clamped
+  ImageTooLarge,        // an image far larger than its place on the model's screen
+  ImageTooSmall,        // an image far smaller than its place on the model's screen
 };
 
 // One row of the table of findings.

@@ -6,24 +6,30 @@
 #include <cstdio>
 #include <map>
 
+#include "ModelList.h"
+#include "NearMiss.h"
 #include "Report.h"
-#include "platform/FileSystem.h"
 #include "resources/ConvTagTable.h"
 #include "theme/Failure.h"
 #include "theme/WorkTree.h"
 
+namespace {
+
+// No package is involved, so the words of ZEL's key, which speak of "config.spc", do not fit.
+void PrintUnknownModel(const std::string& model, const std::vector<std::string>& models) {
+  const FailureRow& row = RowOf(Failure::ConvtagDoesNotExist);
+  std::string line = "zel: error: there is no tag file for the handset model " + model + " (" +
+                     std::to_string(row.id) + " " + std::string(row.key) + "); ";
+  std::string hint = NearMiss::DidYouMean(model, models);
+  line += hint.empty() ? "zel models lists the models" : hint + " (zel models lists the models)";
+  line += "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> CModelsCommand::ModelsIn(const std::string& convTagFolder) {
-  auto entries = FileSystem::ListFolder(convTagFolder);
-  if (!entries) return std::nullopt;
-  std::vector<std::string> models;
-  for (const FileSystem::FolderEntry& entry : *entries) {
-    if (entry.type != FileSystem::EntryType::File) continue;
-    std::optional<std::string> model = CWorkTree::ModelOfTagFileName(entry.name);
-    // The empty model is no name a person can list or ask for.
-    if (model && !model->empty()) models.push_back(std::move(*model));
-  }
-  std::sort(models.begin(), models.end());
-  return models;
+  return ModelList::In(convTagFolder);
 }
 
 CLI::App* CModelsCommand::Register(CLI::App& program) {
@@ -43,7 +49,7 @@ int CModelsCommand::Run(const CommandContext& context) {
 int CModelsCommand::ShowModel(const CommandContext& context) {
   std::optional<std::vector<std::string>> models = ModelsIn(context.tree.ConvTagFolder());
   if (!models || std::find(models->begin(), models->end(), m_model) == models->end()) {
-    PrintFailure(context.texts, Failure::ConvtagDoesNotExist, m_model);
+    PrintUnknownModel(m_model, models ? *models : std::vector<std::string>{});
     return ExitFailed;
   }
   CConvTagTable tags;

@@ -1,5 +1,5 @@
-// The description reader of the converter, also keeping every element it sees, so that what it
-// ignores can be shown.
+// The description reader of the converter, also keeping every element it sees with its place,
+// so that what it ignores can be shown where it stands.
 #pragma once
 
 #include <string>
@@ -10,6 +10,9 @@
 struct SpcElement {
   std::string name;
   std::vector<std::string> values;  // the attribute values in the order written
+  std::vector<std::string> names;   // the attribute names, in the same order
+  int line = 0;                     // where the start tag begins, from 1; 0 when unknown
+  int column = 0;
 };
 
 class CSpcElementRecorder : public CSpcReader {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ImageFixtures.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -307,8 +308,8 @@ TEST(Zel, HelpOfACommandIsItsHelpOption) {
 TEST(Zel, ConvertPrintsTheWarningsOfTheCheckUnlessQuiet) {
   CTempFolder temp;
   const std::string warning =
-      "zel: warning: theme_preview: no tag of the model and no content kind uses this key, so "
-      "the file \"preview.png\" is left out [unknown-key]\n";
+      "config.spc:41:3: warning: theme_preview: no tag of the model and no content kind uses this "
+      "key, so the file \"preview.png\" is left out [unknown-key]\n";
   ProcessResult loud =
       RunZelCommand(temp, {"convert", ExamplePackage("amber_dusk"), temp / "a.zip"});
   EXPECT_EQ(loud.exitCode, 0) << loud.err;
@@ -421,7 +422,7 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
     EXPECT_NE(run.out.find(c.out), std::string::npos) << "zel" << shown << ": " << run.out;
     if (c.exitCode == 2) {
       EXPECT_EQ(run.out, "") << shown;
-      EXPECT_LT(run.err.size(), 400u) << "zel" << shown << ": one usage line, no whole help";
+      EXPECT_LT(run.err.size(), 600u) << "zel" << shown << ": one usage line, no whole help";
       EXPECT_EQ(run.err.find("Options:"), std::string::npos) << shown << ": " << run.err;
     }
   }
@@ -472,7 +473,11 @@ TEST(Zel, ThePackageOfTheManualConvertsWithoutWarnings) {
   std::vector<ZipFixtureEntry> entries = {{"config.spc", spc}, {"sunset.col", scheme}};
   const std::regex named("file=\"([^\"]+)\"");
   for (std::sregex_iterator at(spc.begin(), spc.end(), named), end; at != end; ++at) {
-    if ((*at)[1] != "sunset.col") entries.push_back({(*at)[1], "bytes of " + (*at)[1].str()});
+    // Images of a size that fits every place of the model's screen, each of bytes of its own.
+    if ((*at)[1].str().ends_with(".png"))
+      entries.push_back({(*at)[1], PatternPng({32, 32 - static_cast<uint32_t>(entries.size())})});
+    else if ((*at)[1] != "sunset.col")
+      entries.push_back({(*at)[1], "bytes of " + (*at)[1].str()});
   }
   CTempFolder temp;
   fs::create_directories(temp / "work");

@@ -111,13 +111,20 @@ bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
   // The bytes are read here and handed over from memory: libxml2 opening the file itself would
   // also inflate a gzip-compressed one, without any bound.
   auto document = BoundedFile::ReadAll(path, kMaxFileBytes);
-  if (!document) return false;
+  if (!document) {
+    m_problem = SpcParseProblem{0, 0, 0, "the file cannot be read, or it is larger than 4 MiB"};
+    return false;
+  }
   return ParseBytes(*document, theme);
 }
 
 bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_theme = &theme;
-  if (document.size() > kMaxFileBytes) return false;
+  m_problem = SpcParseProblem{};
+  if (document.size() > kMaxFileBytes) {
+    m_problem.message = "the document is larger than 4 MiB";
+    return false;
+  }
   CSilentXmlErrors silent;
   XmlEncodings::EnsureWindows1252();
   std::unique_ptr<xmlParserCtxt, FreeParserContext> context(
@@ -126,9 +133,55 @@ bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   // No network, no external subset, no entity substitution, no validation, no limits lifted:
   // an untrusted document can reach nothing outside itself.
   xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+  m_parser = context.get();
   int status = xmlParseChunk(context.get(), document.data(), static_cast<int>(document.size()),
                              /*terminate=*/1);
-  return status == 0 && context->wellFormed != 0;
+  m_parser = nullptr;
+  bool wellFormed = status == 0 && context->wellFormed != 0;
+  if (!wellFormed) KeepProblem(xmlCtxtGetLastError(context.get()), status);
+  return wellFormed;
+}
+
+void CSpcReader::KeepProblem(const xmlError* error, int status) {
+  m_problem.code = error && error->code != 0 ? error->code : status;
+  if (error == nullptr || error->code == 0) {
+    m_problem.message = "the document is not well-formed XML";
+    return;
+  }
+  m_problem.line = error->line > 0 ? error->line : 0;
+  m_problem.column = error->int2 > 0 ? error->int2 : 0;
+  std::string message = error->message ? error->message : "";
+  // libxml2 ends its messages with a line feed, and adds the bytes it met on a second line.
+  message = message.substr(0, message.find('\n'));
+  while (!message.empty() && (message.back() == ' ' || message.back() == '!'))
+    message.pop_back();
+  m_problem.message = message.empty() ? "the document is not well-formed XML" : message;
+}
+
+// libxml2 reports a start tag once it has read the whole tag; the tag begins at the last '<'
+// before that point, since '<' can stand neither in a name nor in an attribute value. The
+// parser's buffer holds the document decoded, so lines and columns count characters whatever
+// the document's encoding.
+SpcPlace CSpcReader::ElementPlace() const {
+  if (m_parser == nullptr || m_parser->input == nullptr || m_parser->input->cur == nullptr)
+    return {};
+  const xmlChar* base = m_parser->input->base;
+  const xmlChar* cur = m_parser->input->cur;
+  const xmlChar* start = cur;
+  int line = m_parser->input->line;
+  while (start > base && *start != '<') {
+    --start;
+    if (*start == '\n') --line;
+  }
+  // A tag longer than the part of the buffer the parser keeps behind its position: its line
+  // is the one where it ends.
+  if (*start != '<' || line < 1) return {m_parser->input->line, 0};
+  int column = 1;
+  for (const xmlChar* at = start; at > base && at[-1] != '\n'; --at) {
+    // A UTF-8 continuation byte is no character of its own.
+    if ((at[-1] & 0xC0) != 0x80) ++column;
+  }
+  return {line, column};
 }
 
 void CSpcReader::StartElement(void*, const xmlChar* name, const xmlChar** attributes) {

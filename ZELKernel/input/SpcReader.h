@@ -10,6 +10,21 @@
 
 class CInputTheme;
 
+// Why the last parse found the document not well-formed, and where, as the parser said it.
+struct SpcParseProblem {
+  int line = 0;         // from 1; 0 when the parser named no place (a file that cannot be read)
+  int column = 0;       // from 1; 0 when the parser named no column
+  int code = 0;         // the parser's error number; 0 when it found no error
+  std::string message;  // the parser's words, on one line
+};
+
+// A place in the document as the parser decoded it: line and column from 1, the column
+// counting characters.
+struct SpcPlace {
+  int line = 0;
+  int column = 0;
+};
+
 class CSpcReader : public CSaxHandler {
  public:
   // A description file (or document) larger than this is refused unread.
@@ -26,6 +41,8 @@ class CSpcReader : public CSaxHandler {
   bool Parse(const std::string& path, CInputTheme& theme);
   // The same for a document already in memory.
   bool ParseBytes(std::string_view document, CInputTheme& theme);
+  // After a parse that returned false: why and where, as far as the parser told.
+  const SpcParseProblem& Problem() const { return m_problem; }
 
   void StartDocument(void* context) override;
   void EndDocument(void* context) override;
@@ -59,10 +76,18 @@ class CSpcReader : public CSaxHandler {
   void Error(void* context, const char* message, va_list arguments) override;
   void FatalError(void* context, const char* message, va_list arguments) override;
 
+ protected:
+  // Inside StartElement: where the start tag of the element being reported begins.
+  SpcPlace ElementPlace() const;
+
  private:
   void ApplyLabelledText(const std::string& label, const std::string& text);
   void DeclareResource(const std::string& key, const std::string& file);
+  void KeepProblem(const xmlError* error, int status);
 
   CInputTheme* m_theme = nullptr;
   bool m_modelSeen = false;
+  // The parser of the parse under way; empty between parses.
+  xmlParserCtxtPtr m_parser = nullptr;
+  SpcParseProblem m_problem;
 };

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "input/InputTheme.h"
+#include "input/XmlEncodings.h"
 #include "platform/HostPath.h"
 #include "testing/TempFolder.h"
 
@@ -242,6 +245,98 @@ TEST(SpcReader, ReportsDocumentsThatAreNotWellFormed) {
     ParseInto(parsed, document);
     EXPECT_FALSE(parsed.ok) << document;
   }
+}
+
+TEST(SpcReader, SaysWhereTheDocumentBroke) {
+  struct Case {
+    const char* name;
+    std::string document;
+    int line;
+    int column;
+    const char* words;  // part of the parser's message
+  };
+  const Case cases[] = {
+      {"tag left open", "<theme>\n  <headline t=\"x\">\n</theme>\n", 3, 9, "mismatch"},
+      {"attribute without a value", "<theme>\n<txt a=Title:/>\n</theme>", 2, 14, "attribute"},
+      {"byte that is not UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t a=\"Caf\xE9\"/>", 2,
+       10, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed;
+    parsed.theme.SetFolder("/theme");
+    CSpcReader reader;
+    EXPECT_FALSE(reader.ParseBytes(c.document, parsed.theme)) << c.name;
+    EXPECT_EQ(reader.Problem().line, c.line) << c.name;
+    EXPECT_EQ(reader.Problem().column, c.column) << c.name;
+    EXPECT_NE(reader.Problem().code, 0) << c.name;
+    EXPECT_NE(reader.Problem().message.find(c.words), std::string::npos)
+        << c.name << ": " << reader.Problem().message;
+    EXPECT_EQ(reader.Problem().message.find('\n'), std::string::npos) << c.name;
+  }
+  CInputTheme theme;
+  CSpcReader reader;
+  EXPECT_FALSE(reader.Parse("/no/such/config.spc", theme));
+  EXPECT_EQ(reader.Problem().line, 0);
+  EXPECT_FALSE(reader.Problem().message.empty());
+}
+
+// Records where each start tag begins.
+class CPlaceRecorder : public CSpcReader {
+ public:
+  void StartElement(void* context, const xmlChar* name, const xmlChar** attributes) override {
+    SpcPlace place = ElementPlace();
+    places.emplace_back(place.line, place.column);
+    CSpcReader::StartElement(context, name, attributes);
+  }
+  std::vector<std::pair<int, int>> places;
+};
+
+TEST(SpcReader, TellsWhereEachStartTagBegins) {
+  const std::string document =
+      "<theme>\n  <txt a=\"Title:\" b=\"x\"/><res k=\"a\" f=\"b\"/>\n\t<set\n  n=\"v\"\n  v=\"w\"/>\n"
+      "</theme>";
+  Parsed parsed;
+  parsed.theme.SetFolder("/theme");
+  CPlaceRecorder reader;
+  ASSERT_TRUE(reader.ParseBytes(document, parsed.theme));
+  EXPECT_EQ(reader.places, (std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {2, 26}, {3, 2}}));
+  // Columns count characters, not bytes.
+  CPlaceRecorder wide;
+  std::string utf8 = "<t>\n  <a v=\"\xC3\xA9\xC3\xA9\"/><b/>\n</t>";
+  ASSERT_TRUE(wide.ParseBytes(utf8, parsed.theme));
+  EXPECT_EQ(wide.places, (std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {2, 14}}));
+}
+
+TEST(XmlEncodings, FindsTheDeclaredEncodingAndTheFirstByteItCannotDecode) {
+  EXPECT_EQ(XmlEncodings::DeclaredEncoding("<?xml version=\"1.0\" encoding=\"UTF-8\"?><t/>"), "UTF-8");
+  EXPECT_EQ(XmlEncodings::DeclaredEncoding("<?xml version='1.0' encoding = 'cp1252'?>"), "cp1252");
+  EXPECT_EQ(XmlEncodings::DeclaredEncoding("<?xml version=\"1.0\"?><t encoding=\"x\"/>"), "");
+  EXPECT_EQ(XmlEncodings::DeclaredEncoding("<t/>"), "");
+  EXPECT_EQ(XmlEncodings::EncodingOf("<t/>"), "UTF-8");
+  EXPECT_EQ(XmlEncodings::EncodingOf("\xFF\xFE<\0t\0/\0>\0"), "UTF-16");
+  EXPECT_EQ(XmlEncodings::EncodingOf("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+            "ISO-8859-1");
+  struct Case {
+    std::string document;
+    std::string encoding;
+    std::optional<size_t> first;
+  };
+  const Case cases[] = {
+      {"plain", "UTF-8", std::nullopt},
+      {"Caf\xC3\xA9", "utf-8", std::nullopt},
+      {"Caf\xE9 au lait", "UTF-8", 3},
+      {"ab\xC3", "UTF-8", 2},                 // cut short
+      {"a\xC0\xAF", "UTF-8", 1},             // overlong
+      {"a\xED\xA0\x80", "UTF-8", 1},         // surrogate
+      {"\xF0\x9F\x98\x80 ok", "UTF8", std::nullopt},
+      {"Caf\xE9 \x80", "windows-1252", std::nullopt},
+      {"ok \x81", "windows-1252", 3},
+      {"ok \x9D", "CP1252", 3},
+      {"\xE9\x81", "ISO-8859-1", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(XmlEncodings::FirstUndecodableByte(c.document, c.encoding), c.first)
+        << c.document << " in " << c.encoding;
 }
 
 TEST(SpcReader, KeepsWhatWasAppliedBeforeTheDocumentBroke) {
