@@ -76,8 +76,10 @@ Checked CheckOne(const CommandContext& context, const std::string& input,
   entry.text = check.key.empty() ? "" : context.texts.Text(check.key);
   PutFindings(entry, check, accepted);
   entry.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  // The findings come first, with their places: of an unreadable package they say where it broke.
   if (!check.readable) {
-    checked.words = ErrorLine(context.texts, entry.id, entry.key, many ? input : "");
+    for (const Finding& finding : check.findings) checked.words += FindingLine(finding) + "\n";
+    checked.words += ErrorLine(context.texts, entry.id, entry.key, many ? input : "");
   } else if (!many || !check.findings.empty()) {
     for (const Finding& finding : check.findings) checked.words += FindingLine(finding) + "\n";
     checked.words += "zel: " + input + ": " + FindingCounts(entry) + "\n";

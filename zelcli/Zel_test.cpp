@@ -374,6 +374,9 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
   const std::string good = temp / "in/good.zip";
   fs::copy_file(ExamplePackage("harbour_night"), good);
   fs::create_directories(temp / "out");
+  const std::string broken = temp / "broken/broken.zip";
+  fs::create_directories(temp / "broken");
+  ASSERT_TRUE(WriteZipFixture(broken, {{"config.spc", "<theme>\n  <res name=\"x\" value=\"y\">\n</theme>\n"}}));
   const std::string usage = "Usage: zel convert [OPTIONS] IN...\nRun \"zel help convert\" for its options.\n";
   struct Case {
     std::vector<std::string> arguments;
@@ -400,6 +403,9 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
       {{"check", wrong}, 3, "", "zel: " + wrong + ": 1 error, 1 warning\n"},
       {{"check", "--accept", "theme-type", wrong}, 0, "", ": 1 error (1 accepted), 1 warning\n"},
       {{"check", good}, 0, "", "zel: " + good + ": 0 errors, 0 warnings\n"},
+      {{"check", broken}, 1,
+       "config.spc:3:9: error: config.spc: the file is not well-formed XML: Opening and ending tag "
+       "mismatch: res line 2 and theme [not-well-formed]\nzel: error: ", ""},
       {{"convert", wrong, temp / "out/plain.zip"}, 3,
        "(ZEL_CMD_Errors_not_accepted): theme-type\n", "zel: converted "},
       {{"convert", "--accept", "theme-type", wrong, temp / "out/accepted.zip"}, 0, "[theme-type]",

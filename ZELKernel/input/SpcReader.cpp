@@ -121,6 +121,7 @@ bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
 bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_theme = &theme;
   m_problem = SpcParseProblem{};
+  m_openLines.clear();
   if (document.size() > kMaxFileBytes) {
     m_problem.message = "the document is larger than 4 MiB";
     return false;
@@ -155,6 +156,12 @@ void CSpcReader::KeepProblem(const xmlError* error, int status) {
   message = message.substr(0, message.find('\n'));
   while (!message.empty() && (message.back() == ' ' || message.back() == '!'))
     message.pop_back();
+  // A tag left open is named with the line its start tag stands on, which the parser leaves 0.
+  const std::string unknownLine = " line 0";
+  size_t at = message.find(unknownLine);
+  if (at != std::string::npos && !m_openLines.empty() && m_openLines.back() > 0 &&
+      (at + unknownLine.size() == message.size() || message[at + unknownLine.size()] == ' '))
+    message.replace(at, unknownLine.size(), " line " + std::to_string(m_openLines.back()));
   m_problem.message = message.empty() ? "the document is not well-formed XML" : message;
 }
 
@@ -185,6 +192,7 @@ SpcPlace CSpcReader::ElementPlace() const {
 }
 
 void CSpcReader::StartElement(void*, const xmlChar* name, const xmlChar** attributes) {
+  m_openLines.push_back(ElementPlace().line);
   std::string_view element(reinterpret_cast<const char*>(name));
   std::vector<std::string> values = AttributeValues(attributes);
   // An element without the values its kind takes by position is ignored.
@@ -236,11 +244,14 @@ int CSpcReader::IsStandalone(void*) { return 0; }
 int CSpcReader::HasInternalSubset(void*) { return 0; }
 int CSpcReader::HasExternalSubset(void*) { return 0; }
 
+void CSpcReader::EndElement(void*, const xmlChar*) {
+  if (!m_openLines.empty()) m_openLines.pop_back();
+}
+
 // Element text, declarations and the parser's messages carry nothing for the theme.
 void CSpcReader::StartDocument(void*) {}
 void CSpcReader::EndDocument(void*) {}
 void CSpcReader::Characters(void*, const xmlChar*, int) {}
-void CSpcReader::EndElement(void*, const xmlChar*) {}
 void CSpcReader::InternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 void CSpcReader::EntityDecl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
 void CSpcReader::NotationDecl(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}

@@ -90,4 +90,7 @@ class CSpcReader : public CSaxHandler {
   // The parser of the parse under way; empty between parses.
   xmlParserCtxtPtr m_parser = nullptr;
   SpcParseProblem m_problem;
+  // The lines of the start tags of the elements open at this point of the parse, outermost
+  // first: they name the unclosed tag, which libxml2 reports at line 0.
+  std::vector<int> m_openLines;
 };

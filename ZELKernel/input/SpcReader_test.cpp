@@ -256,7 +256,10 @@ TEST(SpcReader, SaysWhereTheDocumentBroke) {
     const char* words;  // part of the parser's message
   };
   const Case cases[] = {
-      {"tag left open", "<theme>\n  <headline t=\"x\">\n</theme>\n", 3, 9, "mismatch"},
+      {"tag left open", "<theme>\n  <headline t=\"x\">\n</theme>\n", 3, 9,
+       "mismatch: headline line 2 and theme"},
+      {"tag left open at the end", "<theme>\n<a>\n  <headline t=\"x\">\n</a>", 4, 5,
+       "mismatch: headline line 3 and a"},
       {"attribute without a value", "<theme>\n<txt a=Title:/>\n</theme>", 2, 14, "attribute"},
       {"byte that is not UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t a=\"Caf\xE9\"/>", 2,
        10, "UTF-8"},
