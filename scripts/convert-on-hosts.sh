@@ -465,7 +465,7 @@ usable=() cores_of=()
 accepts=""
 if [[ ${#accepted[@]} -gt 0 ]]; then
   accepts="{ $zel check ${accepted[*]} /dev/null >/dev/null 2>&1; [ \$? -ne 2 ] ||"
-  accepts+=" { $zel check ${accepted[*]} /dev/null 2>&1 >/dev/null | head -n 1 >&2; exit 1; }; } && "
+  accepts+=" { $zel check ${accepted[*]} /dev/null 2>&1 >/dev/null | head -n 1 | cut -c 1-200 >&2; exit 1; }; } && "
 fi
 probe_hosts() {
   local login at=0 status
