@@ -145,7 +145,8 @@ struct CEntryDeflater::Engines {
   std::unique_ptr<unsigned char[]> sample;
   size_t sampleRoom = 0;
   std::optional<size_t> sampleMade;
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  // One compressor per level, made when first needed.
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressors[2];
   std::unique_ptr<unsigned char[]> whole;
   size_t wholeRoom = 0;
 #endif
@@ -172,7 +173,8 @@ std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const 
   entry.size = held;
   entry.crc32 = Crc32(0, m_input.get(), held);
   entry.engine = ChooseEngine(held, whole);
-  bool done = entry.engine == Engine::Libdeflate ? DeflateWhole(held, sink)
+  if (entry.engine == Engine::Libdeflate) entry.level = ChooseLevel(held);
+  bool done = entry.engine == Engine::Libdeflate ? DeflateWhole(held, entry.level, sink)
                                                  : Stream(file, held, whole, entry, sink);
   if (!done) return std::nullopt;
   return entry;
@@ -264,18 +266,62 @@ bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, 
   }
 }
 
-bool CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] const Sink& sink) {
+// On data such as bitmaps libdeflate's faster level is smaller than zlib's default level and a
+// third faster than libdeflate's own default; on data such as sound it is a few percent larger.
+// The sample tells which: the faster level is taken when it deflates the sample to no more bytes
+// than zlib's default level does, so the entry keeps zlib's size.
+int CEntryDeflater::ChooseLevel([[maybe_unused]] size_t held) {
+#if ZEL_FAST_DEFLATE
+  if (held < m_limits.levelChoiceBytes) return kDefaultLevel;
+  Engines& engines = *m_engines;
+  size_t sample = std::min(held, m_limits.sampleBytes);
+  libdeflate_compressor* faster = Compressor(kFasterLevel);
+  if (faster == nullptr || !engines.sample) return kDefaultLevel;
+  size_t fasterMade = libdeflate_deflate_compress(faster, m_input.get(), sample,
+                                                  engines.sample.get(), engines.sampleRoom);
+  std::optional<size_t> zlibMade = ZlibSampleSize(sample);
+  bool asSmall = fasterMade > 0 && zlibMade && fasterMade <= *zlibMade;
+  return asSmall ? kFasterLevel : kDefaultLevel;
+#else
+  return kDefaultLevel;
+#endif
+}
+
+#if ZEL_FAST_DEFLATE
+libdeflate_compressor* CEntryDeflater::Compressor(int level) {
+  Engines& engines = *m_engines;
+  auto& compressor = engines.compressors[level == kFasterLevel ? 1 : 0];
+  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
+  return compressor.get();
+}
+
+// zlib's default level on the sample, into the piece buffer, which the sample always fits.
+std::optional<size_t> CEntryDeflater::ZlibSampleSize(size_t sample) {
+  Engines& engines = *m_engines;
+  if (!engines.zlib.Begin()) return std::nullopt;
+  size_t made = 0;
+  bool done = engines.zlib.Feed(m_input.get(), sample, /*last=*/true, engines.piece.get(),
+                                [&made](const unsigned char*, size_t size) {
+                                  made += size;
+                                  return true;
+                                });
+  if (!done) return std::nullopt;
+  return made;
+}
+#endif
+
+bool CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] int level,
+                                  [[maybe_unused]] const Sink& sink) {
 #if ZEL_FAST_DEFLATE
   Engines& engines = *m_engines;
-  if (!engines.compressor) {
-    engines.compressor.reset(libdeflate_alloc_compressor(6));
-    if (!engines.compressor) return false;
-    engines.wholeRoom =
-        libdeflate_deflate_compress_bound(engines.compressor.get(), m_limits.wholeFileBytes);
+  libdeflate_compressor* compressor = Compressor(level);
+  if (compressor == nullptr) return false;
+  if (!engines.whole) {
+    engines.wholeRoom = libdeflate_deflate_compress_bound(compressor, m_limits.wholeFileBytes);
     engines.whole = std::make_unique_for_overwrite<unsigned char[]>(engines.wholeRoom);
   }
-  size_t made = libdeflate_deflate_compress(engines.compressor.get(), m_input.get(), held,
-                                            engines.whole.get(), engines.wholeRoom);
+  size_t made = libdeflate_deflate_compress(compressor, m_input.get(), held, engines.whole.get(),
+                                            engines.wholeRoom);
   return made > 0 && sink(engines.whole.get(), made);
 #else
   return false;

@@ -1,5 +1,6 @@
-// Deflates the bytes of one file for a zip entry: a raw deflate stream at the default level and
-// the CRC-32 of the bytes, with the fastest engine the build has for the kind of data.
+// Deflates the bytes of one file for a zip entry: a raw deflate stream no larger than zlib's
+// default level makes and the CRC-32 of the bytes, with the fastest engine the build has for the
+// kind of data.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class CFile;
+struct libdeflate_compressor;
 
 class CEntryDeflater {
  public:
@@ -22,7 +24,16 @@ class CEntryDeflater {
     // The first bytes, deflated quickly, tell data that does not compress from data that does.
     // ISA-L takes about 70 instructions a byte on such data, so the sample is kept short.
     size_t sampleBytes = 16 * 1024;
+    // Compressible files held whole from this size on have libdeflate's level chosen for them:
+    // the faster level when it makes the sample no larger than zlib's default level does. Below
+    // it the choice would cost more than it can save.
+    size_t levelChoiceBytes = 1024 * 1024;
   };
+
+  // libdeflate's levels: zlib's default, and the faster one that is as small on data such as
+  // pictures and larger on data such as sound.
+  static constexpr int kDefaultLevel = 6;
+  static constexpr int kFasterLevel = 4;
 
   // A build without the fast engines has only zlib.
   enum class Engine {
@@ -37,6 +48,8 @@ class CEntryDeflater {
     uint32_t crc32 = 0;
     uint64_t size = 0;  // bytes read from the file
     Engine engine = Engine::Zlib;
+    // libdeflate's level for its entries; zlib's default level for the others.
+    int level = kDefaultLevel;
     // A read failed: the stream holds the bytes read before it, and the file was not read whole.
     bool readFailed = false;
   };
@@ -62,7 +75,11 @@ class CEntryDeflater {
   size_t ReadUpTo(CFile& file, size_t limit, bool& failed);
   Engine ChooseEngine(size_t held, bool whole);
   bool Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink);
-  bool DeflateWhole(size_t held, const Sink& sink);
+  int ChooseLevel(size_t held);
+  // The builds with the fast engines only:
+  libdeflate_compressor* Compressor(int level);  // none when it cannot be made
+  std::optional<size_t> ZlibSampleSize(size_t sample);
+  bool DeflateWhole(size_t held, int level, const Sink& sink);
 
   Limits m_limits;
   std::unique_ptr<Engines> m_engines;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#if ZEL_FAST_DEFLATE
+#include <libdeflate.h>
+#endif
+
 #include "package/EntryDeflater_test.h"
 #include "platform/File.h"
 #include "testing/ContentSamples.h"
@@ -21,6 +25,21 @@ using ContentSamples::Text;
 
 size_t ZlibSize(const std::string& bytes) {
   return RawDeflated(bytes, Z_DEFAULT_COMPRESSION).size();
+}
+
+// libdeflate's size of the bytes at the level, in one call.
+size_t LibdeflateSize([[maybe_unused]] const std::string& bytes, [[maybe_unused]] int level) {
+#if ZEL_FAST_DEFLATE
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  if (compressor == nullptr) return 0;
+  std::string out(libdeflate_deflate_compress_bound(compressor, bytes.size()), '\0');
+  size_t made = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(),
+                                            out.size());
+  libdeflate_free_compressor(compressor);
+  return made;
+#else
+  return 0;
+#endif
 }
 
 uint32_t ZlibCrc(const std::string& bytes) {
@@ -133,6 +152,45 @@ TEST(EntryDeflater, DataThatShrinksALittleIsDeflatedAndDataThatDoesNotIsStored) 
     EXPECT_LE(deflated.bytes.size(), ZlibSize(c.bytes) * 101 / 100 + 8);
     if (deflated.entry->engine == Engine::Isal) {
       EXPECT_LT(deflated.bytes.size(), c.bytes.size() * 99 / 100) << "it shrinks";
+    }
+  }
+}
+
+// A big compressible file gets libdeflate's faster level only where that keeps it no larger than
+// zlib's default level makes it; below the size of the choice it keeps the default level.
+TEST(EntryDeflater, TheFasterLevelIsTakenOnlyWhereItIsAsSmallAsZlib) {
+  if (!CEntryDeflater::HasFastEngines()) GTEST_SKIP() << "zlib alone has one level";
+  constexpr int kFaster = CEntryDeflater::kFasterLevel;
+  constexpr int kDefault = CEntryDeflater::kDefaultLevel;
+  struct LevelCase {
+    const char* name;
+    std::string bytes;
+    int level;
+  };
+  const LevelCase cases[] = {
+      {"bitmap", ContentSamples::Bitmap(2 * 1024 * 1024, 19), kFaster},
+      {"sound", Sound(2 * 1024 * 1024, 20), kDefault},
+      {"text", Text(2 * 1024 * 1024, 21), kDefault},
+      {"bitmap below the size of the choice", ContentSamples::Bitmap(900 * 1024, 22), kDefault},
+  };
+  CTempFolder folder;
+  CEntryDeflater deflater;
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deflated deflated = DeflateFile(deflater, folder.WriteFile("input", c.bytes));
+    ASSERT_TRUE(deflated.entry);
+    EXPECT_EQ(deflated.entry->engine, Engine::Libdeflate);
+    bool ended = false;
+    EXPECT_TRUE(Inflated(deflated.bytes, ended) == c.bytes);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(deflated.entry->crc32, ZlibCrc(c.bytes));
+    EXPECT_LE(deflated.bytes.size(), ZlibSize(c.bytes) * 101 / 100);
+    EXPECT_EQ(deflated.entry->level, c.level);
+    if (c.level == kFaster) {
+      EXPECT_LE(deflated.bytes.size(), ZlibSize(c.bytes)) << "the faster level is as small";
+    } else if (c.bytes.size() >= CEntryDeflater::Limits{}.levelChoiceBytes) {
+      EXPECT_GT(LibdeflateSize(c.bytes, kFaster), ZlibSize(c.bytes))
+          << "the faster level would be larger";
     }
   }
 }
