@@ -27,8 +27,7 @@ uint32_t Crc32(uint32_t crc, const unsigned char* bytes, size_t size) {
 #endif
 }
 
-// zlib's deflate as minizip sets it up: raw, a 32 KiB window; at the default level, or at level
-// 0, which writes stored blocks.
+// zlib's deflate as minizip sets it up: raw, a 32 KiB window, at the default level.
 class CZlibStream {
  public:
   explicit CZlibStream(int level) : m_level(level) {}
@@ -136,7 +135,6 @@ struct CompressorFree {
 
 struct CEntryDeflater::Engines {
   CZlibStream zlib{Z_DEFAULT_COMPRESSION};
-  CZlibStream stored{0};
   std::unique_ptr<unsigned char[]> piece =
       std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
 #if ZEL_FAST_DEFLATE
@@ -166,18 +164,46 @@ CEntryDeflater::~CEntryDeflater() = default;
 
 bool CEntryDeflater::HasFastEngines() { return ZEL_FAST_DEFLATE != 0; }
 
-std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const Sink& sink) {
+std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const Begin& begin,
+                                                             const Sink& sink) {
   Entry entry;
   size_t held = ReadUpTo(file, m_limits.wholeFileBytes + 1, entry.readFailed);
   bool whole = held <= m_limits.wholeFileBytes || entry.readFailed;
   entry.size = held;
   entry.crc32 = Crc32(0, m_input.get(), held);
   entry.engine = ChooseEngine(held, whole);
-  if (entry.engine == Engine::Libdeflate) entry.level = ChooseLevel(held);
-  bool done = entry.engine == Engine::Libdeflate ? DeflateWhole(held, entry.level, sink)
-                                                 : Stream(file, held, whole, entry, sink);
+  // What is made whole before the first byte goes out is stored instead where it is larger.
+  size_t made = 0;
+  if (entry.engine == Engine::Libdeflate) {
+    entry.level = ChooseLevel(held);
+    made = DeflateWhole(held, entry.level);
+    if (made == 0) return std::nullopt;
+  }
+  entry.stored = entry.engine == Engine::Stored || (entry.engine == Engine::Libdeflate && made > held);
+#if ZEL_FAST_DEFLATE
+  const Engines& engines = *m_engines;
+  if (entry.engine == Engine::Isal && engines.sampleMade) entry.stored = *engines.sampleMade > held;
+#endif
+  if (!begin(entry.stored)) return std::nullopt;
+  bool done = entry.stored ? Store(file, held, whole, entry, sink)
+              : entry.engine == Engine::Libdeflate ? WholeMade(made, sink)
+                                                   : Stream(file, held, whole, entry, sink);
   if (!done) return std::nullopt;
   return entry;
+}
+
+bool CEntryDeflater::Store(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
+  if (held > 0 && !sink(m_input.get(), held)) return false;
+  if (whole) return true;
+  for (;;) {
+    long got = file.Read(m_input.get(), std::min(kPieceBytes, m_limits.wholeFileBytes + 1));
+    entry.readFailed = got < 0;
+    if (got <= 0) return true;
+    size_t size = static_cast<size_t>(got);
+    entry.crc32 = Crc32(entry.crc32, m_input.get(), size);
+    entry.size += size;
+    if (!sink(m_input.get(), size)) return false;
+  }
 }
 
 size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
@@ -193,8 +219,8 @@ size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
 
 // The fast engines deflate a sample at ISA-L's fastest level. When that saves next to nothing,
 // zlib would save no more: ISA-L does the file many times faster, and data that ISA-L shrinks
-// by less than one byte in 256 is stored, which costs no more than a copy (zlib's default level
-// stores such data too, block by block). Otherwise zlib's sizes are kept: libdeflate at the same
+// by less than one byte in 256 is stored as it is, which costs no more than a copy (zlib's
+// default level would make it larger, storing it block by block with a header for each). Otherwise zlib's sizes are kept: libdeflate at the same
 // level makes them (half a percent larger at most) in one call, and zlib streams what is too long
 // to hold.
 CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held,
@@ -214,7 +240,8 @@ CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held
     engines.sampleMade.reset();
     return whole ? Engine::Libdeflate : Engine::Zlib;
   }
-  // A sample that is the whole file is the entry already, unless stored blocks are smaller.
+  // A sample that is the whole file is the entry already, unless stored blocks are smaller
+  // (Deflate stores the bytes as they are where the sample came out larger than them).
   if (sample == held && engines.sampleMade && *engines.sampleMade <= StoredSize(held)) {
     return Engine::Isal;
   }
@@ -236,7 +263,7 @@ size_t CEntryDeflater::StoredSize(size_t bytes) {
 bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
   Engines& engines = *m_engines;
   unsigned char* out = engines.piece.get();
-  CZlibStream& zlib = entry.engine == Engine::Stored ? engines.stored : engines.zlib;
+  CZlibStream& zlib = engines.zlib;
   auto feed = [&](const unsigned char* bytes, size_t size, bool last) {
 #if ZEL_FAST_DEFLATE
     if (entry.engine == Engine::Isal) return engines.isal.Feed(bytes, size, last, out, sink);
@@ -310,19 +337,25 @@ std::optional<size_t> CEntryDeflater::ZlibSampleSize(size_t sample) {
 }
 #endif
 
-bool CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] int level,
-                                  [[maybe_unused]] const Sink& sink) {
+size_t CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] int level) {
 #if ZEL_FAST_DEFLATE
   Engines& engines = *m_engines;
   libdeflate_compressor* compressor = Compressor(level);
-  if (compressor == nullptr) return false;
+  if (compressor == nullptr) return 0;
   if (!engines.whole) {
     engines.wholeRoom = libdeflate_deflate_compress_bound(compressor, m_limits.wholeFileBytes);
     engines.whole = std::make_unique_for_overwrite<unsigned char[]>(engines.wholeRoom);
   }
-  size_t made = libdeflate_deflate_compress(compressor, m_input.get(), held, engines.whole.get(),
-                                            engines.wholeRoom);
-  return made > 0 && sink(engines.whole.get(), made);
+  return libdeflate_deflate_compress(compressor, m_input.get(), held, engines.whole.get(),
+                                     engines.wholeRoom);
+#else
+  return 0;
+#endif
+}
+
+bool CEntryDeflater::WholeMade([[maybe_unused]] size_t made, [[maybe_unused]] const Sink& sink) {
+#if ZEL_FAST_DEFLATE
+  return sink(m_engines->whole.get(), made);
 #else
   return false;
 #endif

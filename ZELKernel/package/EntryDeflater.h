@@ -1,6 +1,7 @@
 // Deflates the bytes of one file for a zip entry: a raw deflate stream no larger than zlib's
 // default level makes and the CRC-32 of the bytes, with the fastest engine the build has for the
-// kind of data.
+// kind of data; or, where deflating makes the bytes larger, the bytes as they are, for an entry
+// that stores them.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,9 @@ class CEntryDeflater {
  public:
   // Receives the deflated bytes in order; false stops the deflating.
   using Sink = std::function<bool(const unsigned char* bytes, size_t size)>;
+  // Told once, before the first byte reaches the sink, whether the entry stores the bytes as they
+  // are (true) or holds their deflate stream (false); false stops the deflating.
+  using Begin = std::function<bool(bool stored)>;
 
   struct Limits {
     // Files up to this size are read whole, and those that compress are deflated in one call of
@@ -40,8 +44,7 @@ class CEntryDeflater {
     Zlib,        // zlib at its default level, streamed: compressible files above the limit
     Isal,        // ISA-L at its fastest level, streamed: data that compresses a little
     Libdeflate,  // libdeflate at zlib's default level, in one call: compressible files up to it
-    Stored,      // stored deflate blocks (zlib at level 0): data that does not shrink, in the
-                 // form zlib's default level gives it too
+    Stored,      // the bytes as they are: data that deflating makes larger
   };
 
   struct Entry {
@@ -50,6 +53,9 @@ class CEntryDeflater {
     Engine engine = Engine::Zlib;
     // libdeflate's level for its entries; zlib's default level for the others.
     int level = kDefaultLevel;
+    // The entry stores the bytes as they are: every file the Stored engine takes, and a file
+    // held whole whose deflate stream came out larger than the file.
+    bool stored = false;
     // A read failed: the stream holds the bytes read before it, and the file was not read whole.
     bool readFailed = false;
   };
@@ -61,8 +67,9 @@ class CEntryDeflater {
   CEntryDeflater& operator=(const CEntryDeflater&) = delete;
 
   // Reads the file to its end and hands its deflated form to the sink, always a complete stream,
-  // even after a read error; none when the sink refused bytes.
-  std::optional<Entry> Deflate(CFile& file, const Sink& sink);
+  // even after a read error (or, for a stored entry, the bytes read); none when begin or the sink
+  // refused. The bytes of a build without the fast engines are always deflated.
+  std::optional<Entry> Deflate(CFile& file, const Begin& begin, const Sink& sink);
 
   // True when the build has the fast engines (ISA-L and libdeflate); else zlib does everything.
   static bool HasFastEngines();
@@ -75,11 +82,15 @@ class CEntryDeflater {
   size_t ReadUpTo(CFile& file, size_t limit, bool& failed);
   Engine ChooseEngine(size_t held, bool whole);
   bool Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink);
+  bool Store(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink);
   int ChooseLevel(size_t held);
   // The builds with the fast engines only:
   libdeflate_compressor* Compressor(int level);  // none when it cannot be made
   std::optional<size_t> ZlibSampleSize(size_t sample);
-  bool DeflateWhole(size_t held, int level, const Sink& sink);
+  // The size of the deflate stream of the held bytes, made into the whole buffer; 0 on failure.
+  size_t DeflateWhole(size_t held, int level);
+  // Hands the stream DeflateWhole made to the sink.
+  bool WholeMade(size_t made, const Sink& sink);
 
   Limits m_limits;
   std::unique_ptr<Engines> m_engines;
