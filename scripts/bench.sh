@@ -186,7 +186,7 @@ for name in "${shown[@]}"; do
       "$(seconds "${cpu[$name,$tool]}")" "$(ratio "${cpu[$name,$tool]}" "${cpu[$name,Info-ZIP]}")" \
       "${size[$name,$tool]}" "$(mib "${peak[$name,$tool]}")"
   done
-  echo "           target: ${targets[$name]}; every ZEL entry deflated, ZEL size within 1 %"
+  echo "           target: ${targets[$name]}; every ZEL entry deflated or, where deflate makes it larger, stored; ZEL size within 1 %"
 done
 
 # The verdicts are printed together at the end, after the catalogs, which add theirs to the file.
