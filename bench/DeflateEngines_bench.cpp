@@ -98,7 +98,7 @@ void BM_EntryDeflater(benchmark::State& state) {
   for (auto _ : state) {
     made = 0;
     CFile file = CFile::OpenForRead(path);
-    auto entry = deflater.Deflate(file, [&](const unsigned char*, size_t size) {
+    auto entry = deflater.Deflate(file, [](bool) { return true; }, [&](const unsigned char*, size_t size) {
       made += size;
       return true;
     });

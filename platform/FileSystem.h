@@ -19,6 +19,11 @@ bool IsFolder(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // A symbolic link is at the path.
 bool IsSymbolicLink(const std::string& path);
+// A regular file that no one may write is at the path, this process included: on POSIX systems
+// one without any write permission bit that this process may not write either (a process with
+// the privilege to write whatever the bits say, such as root's, finds no file write-protected);
+// on Windows one with the read-only attribute. A link is not one.
+bool IsWriteProtectedFile(const std::string& path);
 // The path is a folder owned by the user running this process.
 bool IsOwnedByCurrentUser(const std::string& path);
 // A real folder of the user running this process, closed to everyone else.

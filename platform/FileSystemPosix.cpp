@@ -191,6 +191,16 @@ bool IsSymbolicLink(const std::string& path) {
   return status && S_ISLNK(status->st_mode);
 }
 
+bool IsWriteProtectedFile(const std::string& path) {
+  auto status = LinkStatus(path);
+  if (!status || !S_ISREG(status->st_mode) || (status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    return false;
+  }
+  // The bits bind no process that may write past them: the system asks on its behalf.
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+         (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
 bool IsOwnedByCurrentUser(const std::string& path) {
   auto status = LinkStatus(path);
   return status && status->st_uid == ::geteuid();

@@ -1,6 +1,7 @@
 // Tests of the file-system calls that only POSIX systems have: links, permission bits and the
 // file-creation mask, time zones chosen through TZ, and '\\' as an ordinary file-name character.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +277,29 @@ TEST(FileSystem, TypeTestsNeverFollowALink) {
   }
   EXPECT_FALSE(FileSystem::Exists(""));
   EXPECT_FALSE(FileSystem::IsFolder(""));
+}
+
+// Without any write bit a file is write-protected, unless this process may write it whatever the
+// bits say (root may).
+TEST(FileSystem, OnlyAFileWithoutWriteBitsThatThisProcessMayNotWriteIsWriteProtected) {
+  CTempFolder temp;
+  std::string groupWritable = temp.WriteFile("group.exe", "x");
+  fs::permissions(groupWritable, fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::group_write | fs::perms::others_read);
+  std::string othersWritable = temp.WriteFile("others.exe", "x");
+  fs::permissions(othersWritable, fs::perms::owner_read | fs::perms::others_write);
+  std::string protectedFile = temp.WriteFile("protected.exe", "x");
+  fs::permissions(protectedFile, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink(protectedFile, temp / "link.exe");
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(groupWritable));
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(othersWritable));
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(temp / "link.exe"));
+  const bool writesPastTheBits = ::geteuid() == 0;
+  EXPECT_EQ(FileSystem::IsWriteProtectedFile(protectedFile), !writesPastTheBits);
+  // What the answer promises: this process cannot open the file for writing.
+  int fd = ::open(protectedFile.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_EQ(fd >= 0, writesPastTheBits);
+  if (fd >= 0) ::close(fd);
 }
 
 TEST(FileSystem, CreatePrivateFolderIsForTheOwnerOnlyWhateverTheMask) {

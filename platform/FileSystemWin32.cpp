@@ -248,6 +248,11 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsSymbolicLink(const std::string& path) { return IsReparsePoint(Attributes(path)); }
 
+bool IsWriteProtectedFile(const std::string& path) {
+  DWORD attributes = Attributes(path);
+  return IsRegularFile(path) && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool IsOwnedByCurrentUser(const std::string& path) {
   if (!IsFolder(path)) return false;
   PSID owner = nullptr;

@@ -101,6 +101,18 @@ TEST(FileSystem, ReadOnlyFilesAreReplacedByCopiesAndRemovedWithTheirTree) {
   EXPECT_FALSE(FileSystem::Exists(temp / "tree"));
 }
 
+TEST(FileSystem, AFileWithTheReadOnlyAttributeIsWriteProtected) {
+  CTempFolder temp;
+  std::string tool = Written(temp / "tool.exe", "x");
+  ASSERT_FALSE(tool.empty());
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(tool));
+  ASSERT_EQ(std::system(("attrib +r \"" + tool + "\" >NUL").c_str()), 0);
+  EXPECT_TRUE(FileSystem::IsWriteProtectedFile(tool));
+  EXPECT_FALSE(CFile::CreateForWrite(tool).IsOpen()) << "the attribute binds this process";
+  ASSERT_EQ(std::system(("attrib -r \"" + tool + "\" >NUL").c_str()), 0);
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(tool));
+}
+
 TEST(FileSystem, PrivateFoldersAreOursAndUnique) {
   CTempFolder temp;
   ASSERT_TRUE(FileSystem::CreatePrivateFolder(temp / "private"));

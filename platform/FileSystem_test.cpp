@@ -25,6 +25,16 @@ TEST(FileSystem, OwnFoldersBelongToTheCurrentUser) {
   EXPECT_FALSE(FileSystem::IsOwnedByCurrentUser(temp / "missing"));
 }
 
+TEST(FileSystem, WritableFilesFoldersAndMissingPathsAreNotWriteProtected) {
+  CTempFolder temp;
+  std::string writable = temp.WriteFile("writable.exe", "x");
+  fs::create_directory(temp / "folder");
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(writable));
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(temp / "folder"));
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(temp / "missing"));
+  EXPECT_FALSE(FileSystem::IsWriteProtectedFile(""));
+}
+
 // --- folder creation ---
 
 TEST(FileSystem, IsSameFileComparesTheFilesNotTheirNames) {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Measures zel on catalogs: 200 generated typical packages converted with zel convert --jobs 1,
-# with --jobs = cores, and with as many plain ZEL runs at once sharing one temporary folder
-# (packages per second and CPU time per package for each, medians of ZEL_CATALOG_ROUNDS rounds,
-# 5 unless set, with the load average of the machine);
+# Measures zel on catalogs: ZEL_CATALOG_PACKAGES generated typical packages (2,000 unless set)
+# converted with zel convert --jobs 1, with --jobs = cores, and with as many plain ZEL runs at once
+# sharing one temporary folder (packages per second and CPU time per package for each, medians of
+# ZEL_CATALOG_ROUNDS rounds, 3 unless set, with the load average of the machine);
 # and the peak memory of zel itself on catalogs of 100, 1,000
 # and 10,000 packages without content; and the same 200 packages through
 # scripts/convert-on-hosts.sh on two ssh hosts that are this machine, four batches at once on
 # each (medians of ZEL_HOSTS_ROUNDS rounds, 3 unless set), beside zel convert --jobs 8 here.
-# scripts/bench.sh runs it after its own measurements.
+# scripts/bench.sh runs it after its own measurements; with ZEL_BENCH_VERDICTS set, the verdicts
+# on the catalog targets are added to that file as well.
 #
 # Usage: scripts/bench-catalog.sh [BUILD]   (BUILD: a Release build folder, default build-release)
 set -euo pipefail
@@ -20,11 +21,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZEL themec convtags zel zel_messages >/dev/null
 dist=$build/dist
 cores=$(nproc)
+count=${ZEL_CATALOG_PACKAGES:-2000}
 
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f s", us / 1e6 }'; }
 rate() { awk -v n="$1" -v us="$2" 'BEGIN { printf "%.1f", n / (us / 1e6) }'; }
-per_package() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 200 / 1e3 }'; }
+per_package() { awk -v us="$1" -v n="$count" 'BEGIN { printf "%.1f", us / n / 1e3 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
 # The catalogs depend only on their generators, so generators that did not change are not rerun.
@@ -137,13 +139,13 @@ catalog_bench() {
   trap 'declare -F loopback_hosts_stop >/dev/null && loopback_hosts_stop; rm -rf "$catalog_scratch"' EXIT
   mkdir -p "$catalog_scratch/temp"
   local typical
-  typical=$(make_catalog typical 200)
-  echo "Converting 200 packages: zel --jobs 1, zel --jobs $cores, $cores plain ZEL runs sharing a temporary folder ..."
+  typical=$(make_catalog typical "$count")
+  echo "Converting $count packages: zel --jobs 1, zel --jobs $cores, $cores plain ZEL runs sharing a temporary folder ..."
   run_catalog "$typical" "$cores" >/dev/null  # warms the page cache
   # Rounds of one and all jobs in turn, so that a change in the load of a shared machine falls
   # on both alike; each figure is the median of its rounds (a run on all cores lasts half a
   # second, which one busy moment can stretch by a tenth).
-  local rounds=${ZEL_CATALOG_ROUNDS:-5} wall cpu shared load_before load_after
+  local rounds=${ZEL_CATALOG_ROUNDS:-3} wall cpu shared load_before load_after
   local one_walls=() all_walls=() one_cpus=() all_cpus=()
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   for ((round = 0; round < rounds; round++)); do
@@ -158,32 +160,45 @@ catalog_bench() {
   shared=$(run_shared "$typical")
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
   declare -A peaks
-  for count in 100 1000 10000; do
-    echo "Peak memory of zel on $count packages without content ..."
-    peaks[$count]=$(zel_peak_kib "$(make_catalog empty "$count")")
+  local n
+  for n in 100 1000 10000; do
+    echo "Peak memory of zel on $n packages without content ..."
+    peaks[$n]=$(zel_peak_kib "$(make_catalog empty "$n")")
   done
 
   echo
-  echo "Catalog of 200 typical packages on $cores cores, medians of $rounds rounds (load average" \
+  echo "Catalog of $count typical packages on $cores cores, medians of $rounds rounds (load average" \
     "$load_before before, $load_after after)"
   local row='%-36s %10s %12s %16s\n'
   printf "$row" run seconds packages/s "CPU ms/package"
-  printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate 200 "$one")" \
+  printf "$row" "zel convert --jobs 1" "$(seconds "$one")" "$(rate "$count" "$one")" \
     "$(per_package "$one_cpu")"
-  printf "$row" "zel convert --jobs $cores" "$(seconds "$all")" "$(rate 200 "$all")" \
+  printf "$row" "zel convert --jobs $cores" "$(seconds "$all")" "$(rate "$count" "$all")" \
     "$(per_package "$all_cpu")"
-  printf "$row" "$cores ZEL runs, one temporary folder" "$(seconds "$shared")" "$(rate 200 "$shared")" ""
+  printf "$row" "$cores ZEL runs, one temporary folder" "$(seconds "$shared")" "$(rate "$count" "$shared")" ""
   awk -v one="$one" -v all="$all" -v cores="$cores" -v c1="$one_cpu" -v cn="$all_cpu" 'BEGIN {
-    printf "--jobs %d is %.1f times --jobs 1: %.2f of cores times (target: at least 0.80)\n",
+    printf "--jobs %d is %.1f times --jobs 1: %.2f of cores times (target: at least 0.85)\n",
       cores, one / all, one / all / cores
     printf "CPU time per package with --jobs %d is %.2f times that with --jobs 1 (the cost of" \
       " running side by side, whatever the load)\n", cores, cn / c1 }'
   echo
   echo "Peak resident memory of zel itself (target: flat in the number of packages)"
   printf '%-10s %12s\n' packages zel
-  for count in 100 1000 10000; do printf '%-10s %12s\n' "$count" "$(mib "${peaks[$count]}")"; done
+  for n in 100 1000 10000; do printf '%-10s %12s\n' "$n" "$(mib "${peaks[$n]}")"; done
+  if [[ -n ${ZEL_BENCH_VERDICTS:-} ]]; then
+    local share
+    share=$(awk -v one="$one" -v all="$all" -v cores="$cores" 'BEGIN { printf "%.2f", one / all / cores }')
+    verdict_line "catalog of $count: --jobs $cores at $share of cores x the one-job rate, at least 0.85" \
+      "$share >= 0.85"
+    verdict_line "catalog: zel's peak memory flat ($(mib "${peaks[100]}") on 100 packages, $(mib "${peaks[10000]}") on 10,000)" \
+      "${peaks[10000]} <= 1.2 * ${peaks[100]} + 1024"
+  fi
   echo
-  hosts_bench "$typical"
+  hosts_bench "$(make_catalog typical 200)"
+}
+
+verdict_line() {
+  if awk "BEGIN { exit !($2) }"; then echo "  met     $1"; else echo "  MISSED  $1"; fi >>"$ZEL_BENCH_VERDICTS"
 }
 
 catalog_bench

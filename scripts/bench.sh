@@ -86,15 +86,24 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 size_of() { stat -c %s "$1"; }
 
-# Every entry of ZEL's package is deflated at the normal level: nothing stored, no lower level.
+# Every entry of ZEL's package is deflated at the normal level, or stored as it is where deflate
+# makes it larger: no lower level, no other method.
 check_deflated() {
   local bad
-  bad=$(unzip -v "$1" | awk '/^-+/ { body = !body; next } body && $2 != "Defl:N"')
+  bad=$(unzip -v "$1" | awk '/^-+/ { body = !body; next } body && $2 != "Defl:N" && $2 != "Stored"')
   if [[ -n $bad ]]; then
-    echo "entries of the converted $2 not deflated at the normal level:" >&2
+    echo "entries of the converted $2 neither deflated at the normal level nor stored:" >&2
     echo "$bad" >&2
     exit 1
   fi
+}
+
+# How many bytes the deflated entries of ZEL's package take beyond their files' bytes: 0 when
+# every entry that deflate makes larger is stored as it is. Also counts them: "BYTES ENTRIES".
+stored_excess() {
+  unzip -v "$1" | awk '/^-+/ { body = !body; next }
+    body && $2 == "Defl:N" && $3 > $1 { excess += $3 - $1; count++ }
+    END { print excess + 0, count + 0 }'
 }
 
 # ZEL's package size against Info-ZIP zip -6 of the same files: the files of a kept work tree
@@ -104,6 +113,7 @@ zel_size_ratio() {
   rm -rf "$scratch/temp/ZEL-Temp" "$scratch/zel-kept.zip" "$scratch/iz-same.zip"
   (cd "$dist" && ./ZEL "$package" "$scratch/zel-kept.zip" >/dev/null)
   check_deflated "$scratch/zel-kept.zip" "$(basename "$package")"
+  stored_excess "$scratch/zel-kept.zip" >"$scratch/stored-excess"
   (cd "$qtheme" && find . -maxdepth 1 -type f ! -name '*.lua' ! -name '*.exe' -printf '%P\n' |
     zip -q -6 "$scratch/iz-same.zip" -@)
   ratio "$(size_of "$scratch/zel-kept.zip")" "$(size_of "$scratch/iz-same.zip")"
@@ -122,11 +132,12 @@ measure_memory() {
   rm -rf "$scratch/temp/ZEL-Temp" "$scratch/skin.bar" "$scratch/mem.zip"
 }
 
-declare -A wall cpu peak size
+declare -A wall cpu peak size stored_excess
 measure_package() {
   local name=$1 count=$2 package=$packages/$1.zip tool i
   echo "Measuring \"$name\" ($count runs of each tool, alternating; load: $(cut -d' ' -f1-3 /proc/loadavg)) ..."
   size[$name,ZEL]=$(zel_size_ratio "$package")
+  stored_excess[$name]=$(cat "$scratch/stored-excess")
   # The first run of each tool warms the page cache and measures its peak memory.
   for tool in "${tools[@]}"; do peak[$name,$tool]=$(run_tool --peak "$tool" "$package"); done
   declare -A walls cpus
@@ -157,8 +168,8 @@ if [[ $huge == 1 ]]; then
   huge_zel_kib=$zel_kib huge_themec_kib=$themec_kib
 fi
 
-declare -A targets=([typical]="ZEL/IZ <= 0.6" [many]="ZEL/IZ <= 0.7"
-  [large]="ZEL/IZ <= 0.5, below bsdtar; ZEL's CPU the least" [text]="size within 1 %"
+declare -A targets=([typical]="ZEL/IZ <= 0.35" [many]="ZEL/IZ <= 0.7"
+  [large]="ZEL/IZ <= 0.25, below 7-Zip's wall on one core; ZEL's CPU the least" [text]="size within 1 %"
   [large-512]="one run of each")
 echo
 echo "Median of $runs runs (large-512: one run). IZ: Info-ZIP unzip + zip -6. Each archiver unpacks"
@@ -175,32 +186,80 @@ for name in "${shown[@]}"; do
       "$(seconds "${cpu[$name,$tool]}")" "$(ratio "${cpu[$name,$tool]}" "${cpu[$name,Info-ZIP]}")" \
       "${size[$name,$tool]}" "$(mib "${peak[$name,$tool]}")"
   done
-  echo "           target: ${targets[$name]}; every ZEL entry deflated, ZEL size within 1 %"
+  echo "           target: ${targets[$name]}; every ZEL entry deflated or, where deflate makes it larger, stored; ZEL size within 1 %"
 done
 
-echo
-echo "Targets"
-verdict() { if awk "BEGIN { exit !($2) }"; then echo "  met     $1"; else echo "  MISSED  $1"; fi; }
+# The verdicts are printed together at the end, after the catalogs, which add theirs to the file.
+verdicts=$scratch/verdicts
+: >"$verdicts"
+verdict() {
+  if awk "BEGIN { exit !($2) }"; then echo "  met     $1"; else echo "  MISSED  $1"; fi >>"$verdicts"
+}
+print_verdicts() {
+  echo
+  echo "Targets (ratios of this run, measured side by side)"
+  cat "$verdicts"
+}
 for name in "${shown[@]}"; do
   verdict "$name: ZEL size/IZ ${size[$name,ZEL]} at most 1 % above" "${size[$name,ZEL]} <= 1.01"
+  read -r excess larger <<<"${stored_excess[$name]}"
+  verdict "$name: ZEL entries that deflate makes larger are stored ($larger deflated entries, $excess bytes, above their files' sizes)" \
+    "$excess == 0"
 done
 if is_measured typical; then
-  verdict "typical: ZEL/IZ $(ratio "${wall[typical,ZEL]}" "${wall[typical,Info-ZIP]}") <= 0.6" \
-    "${wall[typical,ZEL]} <= 0.6 * ${wall[typical,Info-ZIP]}"
+  verdict "typical: ZEL/IZ $(ratio "${wall[typical,ZEL]}" "${wall[typical,Info-ZIP]}") <= 0.35" \
+    "${wall[typical,ZEL]} <= 0.35 * ${wall[typical,Info-ZIP]}"
 fi
 if is_measured many; then
   verdict "many: ZEL/IZ $(ratio "${wall[many,ZEL]}" "${wall[many,Info-ZIP]}") <= 0.7" \
     "${wall[many,ZEL]} <= 0.7 * ${wall[many,Info-ZIP]}"
 fi
 if is_measured large; then
-  verdict "large: ZEL/IZ $(ratio "${wall[large,ZEL]}" "${wall[large,Info-ZIP]}") <= 0.5" \
-    "${wall[large,ZEL]} <= 0.5 * ${wall[large,Info-ZIP]}"
+  verdict "large: ZEL/IZ $(ratio "${wall[large,ZEL]}" "${wall[large,Info-ZIP]}") <= 0.25" \
+    "${wall[large,ZEL]} <= 0.25 * ${wall[large,Info-ZIP]}"
+  verdict "large: ZEL wall $(seconds "${wall[large,ZEL]}") below 7-Zip's $(seconds "${wall[large,7-Zip]}")" \
+    "${wall[large,ZEL]} < ${wall[large,7-Zip]}"
+  verdict "large: ZEL on one core (CPU/wall $(ratio "${cpu[large,ZEL]}" "${wall[large,ZEL]}") at most 1.05)" \
+    "${cpu[large,ZEL]} <= 1.05 * ${wall[large,ZEL]}"
   verdict "large: ZEL wall below bsdtar's" "${wall[large,ZEL]} < ${wall[large,bsdtar]}"
   for tool in Info-ZIP bsdtar 7-Zip; do
     verdict "large: ZEL CPU below $tool's" "${cpu[large,ZEL]} < ${cpu[large,$tool]}"
   done
 fi
-[[ -n $only ]] && exit 0
+# The designer's page, where this zel has serve: from the save of a .col line to the page's event.
+if "$build/bin/zel" help serve >/dev/null 2>&1; then
+  serve_ms=$(python3 "$top/bench/serve_latency.py" "$build/bin/zel" "$top/examples" "$scratch/serve")
+  verdict "designer's page: a .col change reaches the page in $serve_ms ms (median), at most 300" \
+    "$serve_ms <= 300"
+else
+  echo "  not measured     designer's page (this zel has no serve)" >>"$verdicts"
+fi
+# The Windows build under wine, where ZEL_WINDOWS_BUILD names its build folder: its ZEL.exe and
+# the Linux ZEL on the same package, alternating, with the same engines.
+if [[ -n ${ZEL_WINDOWS_BUILD:-} && -f $ZEL_WINDOWS_BUILD/dist/ZEL.exe ]] && command -v wine >/dev/null; then
+  declare -A wine_walls
+  for name in typical large; do
+    package=$packages/$name.zip
+    wine_package=$(winepath -w "$package" 2>/dev/null)
+    wine_out=$(winepath -w "$scratch/out-wine.zip" 2>/dev/null)
+    wine_walls[$name,linux]="" wine_walls[$name,wine]=""
+    (cd "$ZEL_WINDOWS_BUILD/dist" && wine ./ZEL.exe "$wine_package" "$wine_out" -c >/dev/null 2>&1)  # warms wine
+    for ((i = 0; i < runs; i++)); do
+      read -r w _ < <(run_tool ZEL "$package")
+      wine_walls[$name,linux]+=" $w"
+      rm -f "$scratch/out-wine.zip"
+      read -r w _ < <(measure --cd "$ZEL_WINDOWS_BUILD/dist" wine ./ZEL.exe "$wine_package" "$wine_out" -c)
+      wine_walls[$name,wine]+=" $w"
+    done
+    # shellcheck disable=SC2086
+    linux_wall=$(median ${wine_walls[$name,linux]}) wine_wall=$(median ${wine_walls[$name,wine]})
+    verdict "Windows build under wine on $name: $(ratio "$wine_wall" "$linux_wall") x the Linux build's wall, at most 1.3" \
+      "$wine_wall <= 1.3 * $linux_wall"
+  done
+else
+  echo "  not measured     Windows build under wine (set ZEL_WINDOWS_BUILD to its build folder)" >>"$verdicts"
+fi
+[[ -n $only ]] && { print_verdicts; exit 0; }
 
 echo
 echo "Peak resident memory of each program alone"
@@ -216,4 +275,5 @@ echo
 echo "Micro-benchmarks"
 "$build/bench/zel_bench"
 echo
-scripts/bench-catalog.sh "$build"
+ZEL_BENCH_VERDICTS=$verdicts scripts/bench-catalog.sh "$build"
+print_verdicts

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
+#include "testing/EntryMethod.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/StandIn.h"
@@ -138,12 +139,12 @@ class PackageConversionTest : public ::testing::Test {
       EXPECT_TRUE(names.insert(entry.name).second) << "twice: " << entry.name;
       EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
       EXPECT_FALSE(entry.name.ends_with(".lua") || entry.name.ends_with(".exe")) << entry.name;
-      EXPECT_EQ(entry.method, 8) << entry.name;
       auto wanted = expected.find(entry.name);
       if (wanted == expected.end()) {
         ADD_FAILURE() << "unexpected entry " << entry.name;
         continue;
       }
+      EXPECT_EQ(entry.method, ExpectedEntryMethod(wanted->second)) << entry.name;
       EXPECT_TRUE(entry.bytes == wanted->second) << "bytes of " << entry.name;
     }
     std::set<std::string> wantedNames;

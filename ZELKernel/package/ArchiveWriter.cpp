@@ -116,28 +116,32 @@ bool CArchiveWriter::AddFile(std::string_view name, bool flatten) {
   if (!file.IsOpen()) return false;
 
   zip_fileinfo facts = EntryFacts(filePath, m_latestTime);
-  // The entry is begun raw: the deflater supplies the deflated bytes, the CRC-32 and the size.
-  // Its header says deflate at the default level, which is what the bytes are, and carries the
-  // name's encoding flag.
+  // The entry is begun raw once the deflater knows its form: it supplies the deflated bytes (or,
+  // where deflating makes them larger, the bytes as they are), the CRC-32 and the size. The
+  // header says deflate at the default level, which is what deflated bytes are, or stored, and
+  // carries the name's encoding flag.
   NameMarking marking = MarkingOf(*entryName);
-  bool begun = zipOpenNewFileInZip4(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
-                                    nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, /*raw=*/1,
-                                    -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                    /*password=*/nullptr, /*crcForCrypting=*/0,
-                                    marking.versionMadeBy, marking.flags) == ZIP_OK;
-  std::optional<CEntryDeflater::Entry> entry;
-  if (begun) {
-    ++m_entryCount;
-    entry = m_deflater->Deflate(file, [this](const unsigned char* bytes, size_t size) {
-      return zipWriteInFileInZip(m_archive, bytes, static_cast<unsigned>(size)) == ZIP_OK;
-    });
-    if (entry) m_byteCount += static_cast<uint32_t>(entry->size);
-  }
+  bool begun = false;
+  auto begin = [&](bool stored) {
+    begun = zipOpenNewFileInZip4(m_archive, entryName->c_str(), &facts, nullptr, 0, nullptr, 0,
+                                 nullptr, stored ? 0 : Z_DEFLATED,
+                                 stored ? 0 : Z_DEFAULT_COMPRESSION, /*raw=*/1, -MAX_WBITS,
+                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, /*password=*/nullptr,
+                                 /*crcForCrypting=*/0, marking.versionMadeBy,
+                                 marking.flags) == ZIP_OK;
+    if (begun) ++m_entryCount;
+    return begun;
+  };
+  std::optional<CEntryDeflater::Entry> entry =
+      m_deflater->Deflate(file, begin, [this](const unsigned char* bytes, size_t size) {
+        return zipWriteInFileInZip(m_archive, bytes, static_cast<unsigned>(size)) == ZIP_OK;
+      });
+  if (entry) m_byteCount += static_cast<uint32_t>(entry->size);
   // Closing the entry writes its CRC and sizes. After a read error the entry holds the bytes
   // read before it and stays readable, but the file was not added.
   uint32_t crc = entry ? entry->crc32 : 0;
   uLong size = entry ? static_cast<uLong>(entry->size) : 0;
-  bool closed = zipCloseFileInZipRaw(m_archive, size, crc) == ZIP_OK;
+  bool closed = !begun || zipCloseFileInZipRaw(m_archive, size, crc) == ZIP_OK;
   return begun && entry && !entry->readFailed && closed;
 }
 

@@ -11,6 +11,7 @@
 #include "package/ArchiveWriter_test.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
+#include "testing/EntryMethod.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -66,7 +67,7 @@ TEST(ArchiveWriter, EntriesHoldTheFileBytesDeflatedWithTheirFacts) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     EXPECT_EQ(read[i].name, inputs[i].name);
     EXPECT_TRUE(read[i].bytes == inputs[i].bytes) << inputs[i].name;
-    EXPECT_EQ(read[i].method, 8) << inputs[i].name;
+    EXPECT_EQ(read[i].method, ExpectedEntryMethod(inputs[i].bytes)) << inputs[i].name;
     EXPECT_EQ(read[i].externalAttributes, 0x20u) << inputs[i].name;
     EXPECT_EQ(read[i].dosDate, kDosStamp) << inputs[i].name;
   }
@@ -118,7 +119,7 @@ TEST(ArchiveWriter, OtherReadersAcceptTheArchiveAndSeeTheSameEntries) {
     EXPECT_EQ(entry.name, inputs[i].name);
     EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
     EXPECT_TRUE(entry.bytes == inputs[i].bytes) << entry.name;
-    EXPECT_EQ(entry.method, 8) << entry.name;
+    EXPECT_EQ(entry.method, ExpectedEntryMethod(inputs[i].bytes)) << entry.name;
     EXPECT_EQ(entry.externalAttributes, 0x20u) << entry.name;
     // minizip itself marks an entry as text when zlib's deflate took its data for text.
     EXPECT_EQ(entry.internalAttributes & ~1u, 0u) << entry.name;
@@ -167,7 +168,7 @@ TEST(ArchiveWriter, EveryDeflateEngineWritesEntriesThatEveryReaderAccepts) {
   ASSERT_EQ(read.size(), inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
     EXPECT_TRUE(archive.entries[i].bytes == inputs[i].bytes) << inputs[i].name;
-    EXPECT_EQ(archive.entries[i].method, 8) << inputs[i].name;
+    EXPECT_EQ(archive.entries[i].method, ExpectedEntryMethod(inputs[i].bytes)) << inputs[i].name;
     EXPECT_TRUE(read[i].bytes == inputs[i].bytes) << inputs[i].name;
   }
 }

@@ -27,8 +27,7 @@ uint32_t Crc32(uint32_t crc, const unsigned char* bytes, size_t size) {
 #endif
 }
 
-// zlib's deflate as minizip sets it up: raw, a 32 KiB window; at the default level, or at level
-// 0, which writes stored blocks.
+// zlib's deflate as minizip sets it up: raw, a 32 KiB window, at the default level.
 class CZlibStream {
  public:
   explicit CZlibStream(int level) : m_level(level) {}
@@ -136,7 +135,6 @@ struct CompressorFree {
 
 struct CEntryDeflater::Engines {
   CZlibStream zlib{Z_DEFAULT_COMPRESSION};
-  CZlibStream stored{0};
   std::unique_ptr<unsigned char[]> piece =
       std::make_unique_for_overwrite<unsigned char[]>(kPieceBytes);
 #if ZEL_FAST_DEFLATE
@@ -145,7 +143,8 @@ struct CEntryDeflater::Engines {
   std::unique_ptr<unsigned char[]> sample;
   size_t sampleRoom = 0;
   std::optional<size_t> sampleMade;
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  // One compressor per level, made when first needed.
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressors[2];
   std::unique_ptr<unsigned char[]> whole;
   size_t wholeRoom = 0;
 #endif
@@ -165,17 +164,46 @@ CEntryDeflater::~CEntryDeflater() = default;
 
 bool CEntryDeflater::HasFastEngines() { return ZEL_FAST_DEFLATE != 0; }
 
-std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const Sink& sink) {
+std::optional<CEntryDeflater::Entry> CEntryDeflater::Deflate(CFile& file, const Begin& begin,
+                                                             const Sink& sink) {
   Entry entry;
   size_t held = ReadUpTo(file, m_limits.wholeFileBytes + 1, entry.readFailed);
   bool whole = held <= m_limits.wholeFileBytes || entry.readFailed;
   entry.size = held;
   entry.crc32 = Crc32(0, m_input.get(), held);
   entry.engine = ChooseEngine(held, whole);
-  bool done = entry.engine == Engine::Libdeflate ? DeflateWhole(held, sink)
-                                                 : Stream(file, held, whole, entry, sink);
+  // What is made whole before the first byte goes out is stored instead where it is larger.
+  size_t made = 0;
+  if (entry.engine == Engine::Libdeflate) {
+    entry.level = ChooseLevel(held);
+    made = DeflateWhole(held, entry.level);
+    if (made == 0) return std::nullopt;
+  }
+  entry.stored = entry.engine == Engine::Stored || (entry.engine == Engine::Libdeflate && made > held);
+#if ZEL_FAST_DEFLATE
+  const Engines& engines = *m_engines;
+  if (entry.engine == Engine::Isal && engines.sampleMade) entry.stored = *engines.sampleMade > held;
+#endif
+  if (!begin(entry.stored)) return std::nullopt;
+  bool done = entry.stored ? Store(file, held, whole, entry, sink)
+              : entry.engine == Engine::Libdeflate ? WholeMade(made, sink)
+                                                   : Stream(file, held, whole, entry, sink);
   if (!done) return std::nullopt;
   return entry;
+}
+
+bool CEntryDeflater::Store(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
+  if (held > 0 && !sink(m_input.get(), held)) return false;
+  if (whole) return true;
+  for (;;) {
+    long got = file.Read(m_input.get(), std::min(kPieceBytes, m_limits.wholeFileBytes + 1));
+    entry.readFailed = got < 0;
+    if (got <= 0) return true;
+    size_t size = static_cast<size_t>(got);
+    entry.crc32 = Crc32(entry.crc32, m_input.get(), size);
+    entry.size += size;
+    if (!sink(m_input.get(), size)) return false;
+  }
 }
 
 size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
@@ -191,8 +219,8 @@ size_t CEntryDeflater::ReadUpTo(CFile& file, size_t limit, bool& failed) {
 
 // The fast engines deflate a sample at ISA-L's fastest level. When that saves next to nothing,
 // zlib would save no more: ISA-L does the file many times faster, and data that ISA-L shrinks
-// by less than one byte in 256 is stored, which costs no more than a copy (zlib's default level
-// stores such data too, block by block). Otherwise zlib's sizes are kept: libdeflate at the same
+// by less than one byte in 256 is stored as it is, which costs no more than a copy (zlib's
+// default level would make it larger, storing it block by block with a header for each). Otherwise zlib's sizes are kept: libdeflate at the same
 // level makes them (half a percent larger at most) in one call, and zlib streams what is too long
 // to hold.
 CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held,
@@ -212,7 +240,8 @@ CEntryDeflater::Engine CEntryDeflater::ChooseEngine([[maybe_unused]] size_t held
     engines.sampleMade.reset();
     return whole ? Engine::Libdeflate : Engine::Zlib;
   }
-  // A sample that is the whole file is the entry already, unless stored blocks are smaller.
+  // A sample that is the whole file is the entry already, unless stored blocks are smaller
+  // (Deflate stores the bytes as they are where the sample came out larger than them).
   if (sample == held && engines.sampleMade && *engines.sampleMade <= StoredSize(held)) {
     return Engine::Isal;
   }
@@ -234,7 +263,7 @@ size_t CEntryDeflater::StoredSize(size_t bytes) {
 bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, const Sink& sink) {
   Engines& engines = *m_engines;
   unsigned char* out = engines.piece.get();
-  CZlibStream& zlib = entry.engine == Engine::Stored ? engines.stored : engines.zlib;
+  CZlibStream& zlib = engines.zlib;
   auto feed = [&](const unsigned char* bytes, size_t size, bool last) {
 #if ZEL_FAST_DEFLATE
     if (entry.engine == Engine::Isal) return engines.isal.Feed(bytes, size, last, out, sink);
@@ -264,19 +293,69 @@ bool CEntryDeflater::Stream(CFile& file, size_t held, bool whole, Entry& entry, 
   }
 }
 
-bool CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] const Sink& sink) {
+// On data such as bitmaps libdeflate's faster level is smaller than zlib's default level and a
+// third faster than libdeflate's own default; on data such as sound it is a few percent larger.
+// The sample tells which: the faster level is taken when it deflates the sample to no more bytes
+// than zlib's default level does, so the entry keeps zlib's size.
+int CEntryDeflater::ChooseLevel([[maybe_unused]] size_t held) {
+#if ZEL_FAST_DEFLATE
+  if (held < m_limits.levelChoiceBytes) return kDefaultLevel;
+  Engines& engines = *m_engines;
+  size_t sample = std::min(held, m_limits.sampleBytes);
+  libdeflate_compressor* faster = Compressor(kFasterLevel);
+  if (faster == nullptr || !engines.sample) return kDefaultLevel;
+  size_t fasterMade = libdeflate_deflate_compress(faster, m_input.get(), sample,
+                                                  engines.sample.get(), engines.sampleRoom);
+  std::optional<size_t> zlibMade = ZlibSampleSize(sample);
+  bool asSmall = fasterMade > 0 && zlibMade && fasterMade <= *zlibMade;
+  return asSmall ? kFasterLevel : kDefaultLevel;
+#else
+  return kDefaultLevel;
+#endif
+}
+
+#if ZEL_FAST_DEFLATE
+libdeflate_compressor* CEntryDeflater::Compressor(int level) {
+  Engines& engines = *m_engines;
+  auto& compressor = engines.compressors[level == kFasterLevel ? 1 : 0];
+  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
+  return compressor.get();
+}
+
+// zlib's default level on the sample, into the piece buffer, which the sample always fits.
+std::optional<size_t> CEntryDeflater::ZlibSampleSize(size_t sample) {
+  Engines& engines = *m_engines;
+  if (!engines.zlib.Begin()) return std::nullopt;
+  size_t made = 0;
+  bool done = engines.zlib.Feed(m_input.get(), sample, /*last=*/true, engines.piece.get(),
+                                [&made](const unsigned char*, size_t size) {
+                                  made += size;
+                                  return true;
+                                });
+  if (!done) return std::nullopt;
+  return made;
+}
+#endif
+
+size_t CEntryDeflater::DeflateWhole([[maybe_unused]] size_t held, [[maybe_unused]] int level) {
 #if ZEL_FAST_DEFLATE
   Engines& engines = *m_engines;
-  if (!engines.compressor) {
-    engines.compressor.reset(libdeflate_alloc_compressor(6));
-    if (!engines.compressor) return false;
-    engines.wholeRoom =
-        libdeflate_deflate_compress_bound(engines.compressor.get(), m_limits.wholeFileBytes);
+  libdeflate_compressor* compressor = Compressor(level);
+  if (compressor == nullptr) return 0;
+  if (!engines.whole) {
+    engines.wholeRoom = libdeflate_deflate_compress_bound(compressor, m_limits.wholeFileBytes);
     engines.whole = std::make_unique_for_overwrite<unsigned char[]>(engines.wholeRoom);
   }
-  size_t made = libdeflate_deflate_compress(engines.compressor.get(), m_input.get(), held,
-                                            engines.whole.get(), engines.wholeRoom);
-  return made > 0 && sink(engines.whole.get(), made);
+  return libdeflate_deflate_compress(compressor, m_input.get(), held, engines.whole.get(),
+                                     engines.wholeRoom);
+#else
+  return 0;
+#endif
+}
+
+bool CEntryDeflater::WholeMade([[maybe_unused]] size_t made, [[maybe_unused]] const Sink& sink) {
+#if ZEL_FAST_DEFLATE
+  return sink(m_engines->whole.get(), made);
 #else
   return false;
 #endif

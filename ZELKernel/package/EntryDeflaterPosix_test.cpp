@@ -15,6 +15,6 @@ TEST(EntryDeflater, AReadErrorEndsTheStream) {
   EXPECT_TRUE(deflated.entry->readFailed);
   EXPECT_EQ(deflated.entry->size, 0u);
   bool ended = false;
-  EXPECT_EQ(Inflated(deflated.bytes, ended), "");
+  EXPECT_EQ(Restored(deflated, ended), "");
   EXPECT_TRUE(ended) << "a complete stream, so that the archive stays readable";
 }

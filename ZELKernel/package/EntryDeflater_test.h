@@ -38,13 +38,29 @@ inline std::string Inflated(const std::string& deflated, bool& ended) {
 struct Deflated {
   std::optional<CEntryDeflater::Entry> entry;
   std::string bytes;
+  int begins = 0;       // how often the deflater told the form of the entry
+  bool stored = false;  // the form it told: the bytes as they are
+  bool begunFirst = true;  // no byte reached the sink before the form was told
 };
+
+// The file's bytes again: the stored bytes, or the inflated stream (ended as for Inflated).
+inline std::string Restored(const Deflated& deflated, bool& ended) {
+  if (!deflated.stored) return Inflated(deflated.bytes, ended);
+  ended = true;
+  return deflated.bytes;
+}
 
 inline Deflated DeflateFile(CEntryDeflater& deflater, const std::string& path) {
   Deflated result;
   CFile file = CFile::OpenForRead(path);
   if (!file.IsOpen()) return result;
-  result.entry = deflater.Deflate(file, [&](const unsigned char* bytes, size_t size) {
+  auto begin = [&](bool stored) {
+    ++result.begins;
+    result.stored = stored;
+    return true;
+  };
+  result.entry = deflater.Deflate(file, begin, [&](const unsigned char* bytes, size_t size) {
+    result.begunFirst = result.begunFirst && result.begins == 1;
     result.bytes.append(reinterpret_cast<const char*>(bytes), size);
     return true;
   });

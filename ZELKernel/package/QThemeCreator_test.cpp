@@ -11,6 +11,7 @@
 #include "package/QThemeCreator_test.h"
 #include "platform/FileSystem.h"
 #include "script/OutputTheme.h"
+#include "testing/EntryMethod.h"
 #include "testing/ExternalZipCheck.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -29,10 +30,10 @@ TEST_F(QThemeCreatorTest, PackageHoldsTheFilesDirectlyInTheFolderExceptScriptAnd
   for (const auto& entry : archive.entries) {
     names.insert(entry.name);
     EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
-    EXPECT_EQ(entry.method, 8) << entry.name;
     EXPECT_EQ(entry.externalAttributes, 0x20u) << entry.name;
     auto input = kPackedFiles.find(entry.name);
     ASSERT_NE(input, kPackedFiles.end()) << "unexpected entry " << entry.name;
+    EXPECT_EQ(entry.method, ExpectedEntryMethod(input->second)) << entry.name;
     EXPECT_TRUE(entry.bytes == input->second) << entry.name;
   }
   EXPECT_EQ(names, NamesOf(kPackedFiles));

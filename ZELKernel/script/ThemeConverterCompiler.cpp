@@ -13,10 +13,19 @@
 namespace {
 
 // A copy onto itself would empty the file, so a tool already at its place counts as copied.
+// A tool that no one may write is given to the output folder as another name of the installed
+// file where the file system allows it: nothing is copied and no file is made, and what runs is
+// the installed file itself, which nothing in the work tree can change. A tool that can be
+// written is copied, so that no write into the work tree can reach the installed one.
 bool CopyTool(const std::string& source, const std::string& destination) {
   if (FileSystem::FullPath(source) == FileSystem::FullPath(destination)) {
     return FileSystem::IsRegularFile(source);
   }
+  if (FileSystem::IsWriteProtectedFile(source)) {
+    return FileSystem::CopyWithinTree(source, destination);
+  }
+  // An earlier run may have left the installed file itself there, while no one could write it.
+  if (FileSystem::IsSameFile(source, destination) && !FileSystem::Remove(destination)) return false;
   return FileSystem::CopyFile(source, destination);
 }
 
