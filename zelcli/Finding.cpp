@@ -88,8 +88,8 @@ std::string FindingLine(const Finding& finding) {
   const FindingRow& row = RowOf(finding.kind);
   std::string line = finding.file.empty() ? std::string("zel") : finding.file;
   if (!finding.file.empty() && finding.line > 0) {
-    line += ":" + std::to_string(finding.line);
-    if (finding.column > 0) line += ":" + std::to_string(finding.column);
+    line.append(":").append(std::to_string(finding.line));
+    if (finding.column > 0) line.append(":").append(std::to_string(finding.column));
   }
   line += ": " + std::string(SeverityWord(row.severity)) + ": " + finding.subject + ": " +
           finding.text;
