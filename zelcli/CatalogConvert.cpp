@@ -18,6 +18,7 @@
 #include "CatalogReport.h"
 #include "CatalogTally.h"
 #include "CheckCommand.h"
+#include "ThemeFolder.h"
 #include "FileDigest.h"
 #include "MessageTexts.h"
 #include "PreviewCommand.h"
@@ -108,17 +109,21 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
-  entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
+  // A theme folder that cannot be packed goes to ZEL as it is, which then says it is no zip.
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(job.input, theme, package)) package = job.input;
+  entry.inputSha256 = FileDigest::Sha256OfFile(package).value_or("");
   // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
   // once; a package that failed is unpacked for its check alone.
   std::optional<PackageCheckResult> check;
   ZelRunResult result =
-      runner.Run({job.input, job.output, {}, [&](const std::string& unpacked) {
+      runner.Run({package, job.output, {}, [&](const std::string& unpacked) {
                     check = CheckUnpackedPackage(context, unpacked);
                   }});
   if (!result.converted) {
     if (interrupted()) return std::nullopt;
-    check = CheckPackage(context, job.input);
+    check = CheckPackage(context, package);
   }
   entry.warnings = CheckWarnings(*check);
   if (result.converted) {

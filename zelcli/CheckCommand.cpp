@@ -5,6 +5,7 @@
 
 #include "MessageTexts.h"
 #include "Report.h"
+#include "ThemeFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/TempBase.h"
 
@@ -47,7 +48,7 @@ CLI::App* CCheckCommand::Register(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
       "check",
       "List what a package would lose or get wrong in the conversion, without converting it");
-  command->add_option("input", m_input, "the Norvek package (.zip)")->required();
+  command->add_option("input", m_input, "the Norvek package (.zip), or a theme folder (one that holds config.spc)")->required();
   command->add_flag("--json", m_json, "print the findings as one JSON object");
   std::string footer = "Findings:\n";
   for (const FindingRow& row : FindingTable())
@@ -62,7 +63,13 @@ CLI::App* CCheckCommand::Register(CLI::App& program) {
 
 int CCheckCommand::Run(const CommandContext& context) {
   std::string input = FileSystem::FullPath(m_input).value_or(m_input);
-  PackageCheckResult result = CheckPackage(context, input);
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(input, theme, package)) {
+    PrintError(context.texts, std::nullopt, ZelMessage::kThemeFolderNotPacked, theme.Error());
+    return ExitFailed;
+  }
+  PackageCheckResult result = CheckPackage(context, package);
   if (m_json) {
     nlohmann::ordered_json object;
     object["input"] = input;

@@ -15,6 +15,7 @@
 #include "PreviewCommand.h"
 #include "Report.h"
 #include "Spinner.h"
+#include "ThemeFolder.h"
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -72,7 +73,8 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
       program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
   command
       ->add_option("paths", m_paths,
-                   "the Norvek package (.zip) and the package to write (default: "
+                   "the Norvek package (.zip) or theme folder (one that holds config.spc) and the "
+                   "package to write (default: "
                    "<name>-qtheme.zip beside the input); with --output-dir, packages and folders")
       ->required();
   m_catalog.Register(*command);
@@ -100,7 +102,12 @@ int CConvertCommand::Run(const CommandContext& context) {
   ZelRunResult result;
   PackageCheckResult check;
   std::string about;
-  if (!FileSystem::IsFolder(FolderOf(output))) {
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(input, theme, package)) {
+    result = Refused(context, ZelMessage::kThemeFolderNotPacked);
+    about = theme.Error();
+  } else if (!FileSystem::IsFolder(FolderOf(output))) {
     result = Refused(context, ZelMessage::kOutputFolderMissing);
     about = FolderOf(output);
   } else if (FileSystem::IsSameFile(input, output)) {
@@ -108,11 +115,11 @@ int CConvertCommand::Run(const CommandContext& context) {
     about = input + ", " + output;
   } else {
     // What ZEL would say of a package it cannot read, it says itself below.
-    check = CheckPackage(context, input);
+    check = CheckPackage(context, package);
     if (!m_json) PrintFindings(stderr, check, !m_quiet);
     CSpinner spinner(!m_quiet && !m_json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
-    result = ConvertUnlessStopped(runner, {input, output, [&spinner] { spinner.Turn(); }, {}},
+    result = ConvertUnlessStopped(runner, {package, output, [&spinner] { spinner.Turn(); }, {}},
                                   interrupts);
     // A Ctrl-C on a terminal reaches ZEL too, which then ends without its last line.
     if (!result.converted && interrupts.Requested()) {

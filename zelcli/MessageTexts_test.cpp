@@ -22,7 +22,7 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kInputNotFound,       ZelMessage::kNoPackages,
     ZelMessage::kOutputsClash,        ZelMessage::kOutputOverwritesInput,
     ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
-    ZelMessage::kOutputNotWritten,
+    ZelMessage::kOutputNotWritten,    ZelMessage::kThemeFolderNotPacked,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {
