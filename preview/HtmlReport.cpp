@@ -27,7 +27,11 @@ constexpr const char* kStyle =
     "padding:8px}.warn{color:#a00}.own{outline:1px dashed #b90;outline-offset:1px}"
     ".old{opacity:.45;filter:grayscale(1)}.stale{color:#a00;font-weight:bold}";
 
-std::string Escape(std::string_view text) {
+std::string Escape(std::string_view text) { return CHtmlReport::Escape(text); }
+
+}  // namespace
+
+std::string CHtmlReport::Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -41,6 +45,8 @@ std::string Escape(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::string Base64(std::string_view bytes) {
   std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
@@ -216,9 +222,11 @@ void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPa
     page += " &middot; <a id=\"download\" href=\"" + Escape(facts.downloadLink) +
             "\" download>download the converted package</a>";
   }
-  page += "</p>\n<p id=\"state\" class=\"facts\"></p>\n";
+  page += "</p>\n<p id=\"state\" class=\"" + std::string(facts.stale ? "stale" : "facts") + "\">" +
+          Escape(facts.state) + "</p>\n";
   if (!facts.previewPng.empty()) {
-    page += "<h2>Preview</h2>\n<img class=\"preview\" id=\"preview\" alt=\"The screens of " +
+    page += std::string("<h2>Preview</h2>\n<img class=\"preview") + (facts.stale ? " old" : "") +
+            "\" id=\"preview\" alt=\"The screens of " +
             Escape(facts.model) + "\" src=\"" + DataUri(facts.previewPng) + "\">\n";
   }
   if (!facts.ownColours.empty()) {

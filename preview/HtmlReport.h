@@ -30,7 +30,14 @@ class CHtmlReport {
     // downloads the package; empty for the page written to a file, which runs no script.
     std::string liveScript;
     std::string downloadLink;
+    // A line on the state of the page (when and how it was made), and whether the picture is
+    // an old one, from before a change that did not convert: it is then shown faded.
+    std::string state;
+    bool stale = false;
   };
+
+  // The text with every character that HTML gives a meaning escaped.
+  static std::string Escape(std::string_view text);
 
   // The page. Every text from the package is escaped and every image is a PNG encoded here
   // from decoded pixels, inline as a data URI; the page loads nothing and runs no script but

@@ -114,6 +114,8 @@ bool CPackagePreview::Make(const PreviewRequest& request, bool withPage, std::st
   facts.ownColours = renderer.OwnColourFields();
   facts.liveScript = request.liveScript;
   facts.downloadLink = request.downloadLink;
+  facts.state = request.state;
+  facts.stale = request.stale;
   page = CHtmlReport::Build(facts, package, *skinEntry, skin, images);
   return true;
 }

@@ -23,6 +23,9 @@ struct PreviewRequest {
   // and the download link of the package (both as the server names them); empty for neither.
   std::string liveScript;
   std::string downloadLink;
+  // The state line of the page, and whether the picture is an old one (CHtmlReport::Facts).
+  std::string state;
+  bool stale = false;
 };
 
 class CPackagePreview {
