@@ -10,8 +10,4 @@ namespace RandomSource {
 // The count of bytes from the system's cryptographic random source; none when it fails.
 std::optional<std::string> Bytes(size_t count);
 
-// Opens the address in the user's web browser without waiting for it; false when no browser
-// could be started.
-bool OpenInBrowser(const std::string& url);
-
 }  // namespace RandomSource

@@ -1,11 +1,8 @@
-// Random bytes through getrandom(2); the browser through xdg-open.
+// Random bytes through getrandom(2).
 #include <sys/random.h>
 
 #include <cerrno>
-#include <thread>
 
-#include "platform/FileSystem.h"
-#include "platform/Process.h"
 #include "platform/RandomSource.h"
 
 namespace RandomSource {
@@ -20,14 +17,6 @@ std::optional<std::string> Bytes(size_t count) {
     filled += static_cast<size_t>(got);
   }
   return bytes;
-}
-
-bool OpenInBrowser(const std::string& url) {
-  const std::string opener = "/usr/bin/xdg-open";
-  if (!FileSystem::IsRegularFile(opener)) return false;
-  // xdg-open may wait for the browser it starts; the caller goes on at once.
-  std::thread([opener, url] { Process::RunAndWait(opener, {url}, "/", nullptr); }).detach();
-  return true;
 }
 
 }  // namespace RandomSource

@@ -1,7 +1,6 @@
-// Random bytes through the CNG system random source; the browser through the shell.
+// Random bytes through the CNG system random source.
 #include <windows.h>
 #include <bcrypt.h>
-#include <shellapi.h>
 
 #include "platform/RandomSource.h"
 
@@ -14,11 +13,6 @@ std::optional<std::string> Bytes(size_t count) {
                                       static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) return std::nullopt;
   return bytes;
-}
-
-bool OpenInBrowser(const std::string& url) {
-  HINSTANCE result = ::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 }  // namespace RandomSource

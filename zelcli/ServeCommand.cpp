@@ -10,9 +10,10 @@
 #include "Report.h"
 #include "ServeServer.h"
 #include "ThemeFolder.h"
+#include "ThemePreview.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
-#include "platform/RandomSource.h"
+#include "platform/WebBrowser.h"
 
 CLI::App* CServeCommand::Register(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
@@ -44,6 +45,14 @@ int CServeCommand::Run(const CommandContext& context) {
     PrintError(context.texts, std::nullopt, ZelMessage::kInputNotFound, theme);
     return ExitFailed;
   }
+  // Only a theme is watched: a catalog folder, or a converted package, is not one.
+  if (!CThemePreview::IsTheme(theme)) {
+    std::fprintf(stderr,
+                 "zel: error: %s is no theme: neither a folder that holds config.spc nor a "
+                 "Norvek package (.zip)\n",
+                 theme.c_str());
+    return ExitFailed;
+  }
   CPreviewCommand::Options options;
   options.model = m_model;
   options.scale = m_scale;
@@ -55,7 +64,7 @@ int CServeCommand::Run(const CommandContext& context) {
   std::printf("zel: serving %s at %s\nzel: the page redraws on every save; Ctrl+C stops\n",
               theme.c_str(), server.Address().c_str());
   std::fflush(stdout);
-  if (m_open && !RandomSource::OpenInBrowser(server.Address()))
+  if (m_open && !WebBrowser::Open(server.Address()))
     std::fprintf(stderr, "zel: warning: no web browser could be opened\n");
   while (!interrupts.Requested()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   server.Stop();
