@@ -7,11 +7,23 @@
 #include "CheckCommand.h"
 #include "ConvertCommand.h"
 #include "Report.h"
+#include "SampleFont.h"
+#include "StagedOutput.h"
+#include "ThemeFolder.h"
 #include "ThemePreview.h"
 #include "platform/File.h"
-#include "platform/Interrupt.h"
-#include "SampleFont.h"
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+
+namespace {
+
+// Written beside its final name and put there whole, so that a stop leaves no partial file.
+bool WriteStaged(const std::string& path, const std::string& bytes) {
+  CStagedOutput staged(path);
+  return staged.Made() && CFile::WriteWhole(staged.Path(), bytes) && staged.Publish();
+}
+
+}  // namespace
 
 CLI::App* CPreviewCommand::Register(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
@@ -42,7 +54,8 @@ int CPreviewCommand::Run(const CommandContext& context) {
 }
 
 // A theme is converted into a private temporary folder first; only the picture (and the page)
-// are written, beside the theme as the converted package's would be.
+// are written, beside the theme as the converted package's would be. Neither may be the theme
+// or lie in its folder: the theme is only read.
 bool CPreviewCommand::WriteTheme(const CommandContext& context) {
   CInterruptCatch interrupts;
   const std::string theme =
@@ -50,6 +63,15 @@ bool CPreviewCommand::WriteTheme(const CommandContext& context) {
   PreviewRequest request = RequestFor(context, theme, m_options);
   if (m_options.picture.empty())
     request.picture = CPackagePreview::PicturePathFor(CConvertCommand::DefaultOutput(theme));
+  for (const std::string& written : {request.picture, request.report}) {
+    if (written.empty()) continue;
+    if (FileSystem::IsSameFile(theme, written) ||
+        (CThemeFolder::IsTheme(theme) && FileSystem::LiesWithin(written, theme).value_or(true))) {
+      PrintError(context.texts, std::nullopt, ZelMessage::kOutputOverwritesInput,
+                 theme + ", " + written);
+      return false;
+    }
+  }
   CThemePreview preview(context);
   ThemePreviewResult result = preview.Run(theme, request);
   PrintFindings(stderr, result.check, !m_options.quiet);
@@ -57,15 +79,16 @@ bool CPreviewCommand::WriteTheme(const CommandContext& context) {
     std::fprintf(stderr, "zel: warning: %s\n", warning.c_str());
   }
   if (!result.drawn) {
-    PrintError(context.texts, result.run.id, ZelMessage::kPreviewFailed,
+    PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed,
                theme + ": " + result.error);
     return false;
   }
-  if (!CFile::WriteWhole(request.picture, result.png) ||
-      (!request.report.empty() && !CFile::WriteWhole(request.report, result.page))) {
-    PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed,
-               "cannot write " + request.picture);
-    return false;
+  for (const auto& [path, bytes] : {std::pair{&request.picture, &result.png},
+                                     std::pair{&request.report, &result.page}}) {
+    if (!path->empty() && !WriteStaged(*path, *bytes)) {
+      PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed, "cannot write " + *path);
+      return false;
+    }
   }
   if (!m_options.quiet) {
     std::printf("zel: wrote the preview of %s (%s) to %s\n", theme.c_str(), result.model.c_str(),
