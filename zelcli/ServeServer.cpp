@@ -137,6 +137,10 @@ bool CServeServer::Start(int port) {
     return false;
   }
   m_token = Hex(*secret);
+  // Every open page holds one thread with its event stream; the pool leaves room for a few
+  // pages and the requests beside them. Only GETs are served, so no body is ever wanted.
+  m_server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  m_server->set_payload_max_length(kMaxRequestBody);
   Route();
   m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
                      : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);

@@ -49,6 +49,9 @@ class CServeServer {
 
   // How long the watcher waits between two looks at the files.
   static constexpr int kPollMilliseconds = 100;
+  // The threads that answer requests, and the most of a request's body that is read.
+  static constexpr size_t kThreads = 24;
+  static constexpr size_t kMaxRequestBody = 4096;
 
  private:
   struct Published {

@@ -41,15 +41,16 @@ def skip_reason():
 class Served:
     """A zel serve of a copy of an example theme folder, with its own temporary folder."""
 
-    def __init__(self, example):
+    def __init__(self, example, options=(), environment=None):
         self.root = Path(tempfile.mkdtemp(prefix="zel-serve-test-"))
         self.theme = self.root / example
         shutil.copytree(Path(EXAMPLES) / example, self.theme)
         self.temp = self.root / "tmp"
         self.temp.mkdir()
-        env = dict(os.environ, TEMP=str(self.temp))
-        self.process = subprocess.Popen([ZEL, "serve", str(self.theme)], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True, env=env)
+        env = dict(environment or os.environ, TEMP=str(self.temp))
+        self.process = subprocess.Popen([ZEL, "serve", *options, str(self.theme)],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        env=env)
         line = self.process.stdout.readline()
         found = re.search(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)", line)
         if not found:
@@ -79,6 +80,8 @@ class Served:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -195,6 +198,21 @@ class ServeThroughABrowser(unittest.TestCase):
                                   == 200, 10), True)
         self.assertTrue(served.request("/package.zip", None, token_cookie)[1].startswith(b"PK"))
 
+    def test_many_open_pages_leave_room_for_one_more(self):
+        served = self.served
+        cookie = f"zel_token={served.token}"
+        streams = []
+        for _ in range(12):
+            connection = http.client.HTTPConnection("127.0.0.1", served.port, timeout=5)
+            connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{served.port}",
+                                                          "Cookie": cookie})
+            self.assertEqual(connection.getresponse().status, 200)
+            streams.append(connection)
+        self.addCleanup(lambda: [stream.close() for stream in streams])
+        status, body, _ = served.request("/page", None, cookie)
+        self.assertEqual(status, 200)
+        self.assertIn(b"<html", body)
+
     def test_sigint_stops_it_with_nothing_left(self):
         served = self.served
         wait_for(lambda: served.request("/page", None, f"zel_token={served.token}")[1]
@@ -203,6 +221,49 @@ class ServeThroughABrowser(unittest.TestCase):
         self.assertEqual(served.stop(), 0, served.process.stderr.read())
         self.assertEqual(list(served.temp.iterdir()), [], "the temporary folder was left")
         self.assertIn("zel: stopped", served.process.stdout.read())
+
+
+class ServeStarting(unittest.TestCase):
+    def test_the_browser_is_opened_only_with_open(self):
+        root = Path(tempfile.mkdtemp(prefix="zel-serve-open-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        recorder = root / "browser"
+        recorder.write_text('#!/bin/sh\nprintf "%s\\n" "$@" >> "$(dirname "$0")/opened"\n')
+        recorder.chmod(0o755)
+        # xdg-open outside a desktop session hands the address to $BROWSER.
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith(("XDG_", "DISPLAY", "WAYLAND", "KDE_", "GNOME_",
+                                               "DESKTOP_SESSION"))}
+        environment["BROWSER"] = str(recorder)
+        for options, opened in (((), False), (("--open",), True)):
+            with self.subTest(options=options):
+                (root / "opened").unlink(missing_ok=True)
+                served = Served("harbour_night", options, environment)
+                self.addCleanup(served.close)
+                if opened:
+                    got = wait_for(lambda: (root / "opened").exists()
+                                   and (root / "opened").read_text(), 10)
+                    self.assertEqual(got, served.address + "\n")
+                else:
+                    time.sleep(1)
+                    self.assertFalse((root / "opened").exists(), "opened without --open")
+                self.assertEqual(served.stop(), 0)
+
+    def test_what_is_no_theme_is_refused(self):
+        import zipfile
+        root = Path(tempfile.mkdtemp(prefix="zel-serve-refused-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        (root / "catalog").mkdir()
+        shutil.copytree(Path(EXAMPLES) / "amber_dusk", root / "catalog" / "amber_dusk")
+        with zipfile.ZipFile(root / "converted.zip", "w") as archive:
+            archive.writestr("theme.cdf", "not a Norvek package")
+        for theme in ("catalog", "converted.zip"):
+            with self.subTest(theme=theme):
+                run = subprocess.run([ZEL, "serve", str(root / theme)], capture_output=True,
+                                     text=True, timeout=20, env=dict(os.environ, TEMP=str(root)))
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.stdout, "")
+                self.assertIn("is no theme", run.stderr)
 
 
 if __name__ == "__main__":
