@@ -110,7 +110,7 @@ int CConvertCommand::Run(const CommandContext& context) {
   } else if (!FileSystem::IsFolder(FolderOf(output))) {
     result = Refused(context, ZelMessage::kOutputFolderMissing);
     about = FolderOf(output);
-  } else if (FileSystem::IsSameFile(input, output)) {
+  } else if (WouldChangeInput(input, output)) {
     result = Refused(context, ZelMessage::kOutputOverwritesInput);
     about = input + ", " + output;
   } else {

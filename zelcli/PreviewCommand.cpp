@@ -65,8 +65,7 @@ bool CPreviewCommand::WriteTheme(const CommandContext& context) {
     request.picture = CPackagePreview::PicturePathFor(CConvertCommand::DefaultOutput(theme));
   for (const std::string& written : {request.picture, request.report}) {
     if (written.empty()) continue;
-    if (FileSystem::IsSameFile(theme, written) ||
-        (CThemeFolder::IsTheme(theme) && FileSystem::LiesWithin(written, theme).value_or(true))) {
+    if (WouldChangeInput(theme, written)) {
       PrintError(context.texts, std::nullopt, ZelMessage::kOutputOverwritesInput,
                  theme + ", " + written);
       return false;

@@ -170,6 +170,11 @@ bool CThemeFolder::Pack(const std::string& folder, std::optional<std::string> te
   return true;
 }
 
+bool WouldChangeInput(const std::string& input, const std::string& path) {
+  if (FileSystem::IsSameFile(input, path)) return true;
+  return CThemeFolder::IsTheme(input) && FileSystem::LiesWithin(path, input).value_or(true);
+}
+
 bool PackageOf(const std::string& input, CThemeFolder& holder, std::string& package) {
   if (!CThemeFolder::IsTheme(input)) {
     package = input;

@@ -50,6 +50,10 @@ class CThemeFolder {
   std::string m_error;
 };
 
+// Whether writing at the path would change the input: the path is the input itself, by any
+// name, or lies in the input's theme folder (which is only ever read).
+bool WouldChangeInput(const std::string& input, const std::string& path);
+
 // The package zel gives ZEL for what the user named: a theme folder packed into the holder, or
 // the path itself. False, with the holder's Error(), when a theme folder cannot be packed.
 bool PackageOf(const std::string& input, CThemeFolder& holder, std::string& package);

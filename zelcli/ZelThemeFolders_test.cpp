@@ -186,3 +186,23 @@ TEST(ZelThemeFolders, AFolderWithoutADescriptionFileStaysACatalog) {
   ProcessResult check = Zel(temp, {"check", "catalog"});
   EXPECT_EQ(check.exitCode, 1) << "a catalog is no package to check: " << check.out;
 }
+
+TEST(ZelThemeFolders, AnOutputInTheThemeFolderIsRefusedAndTheFolderStaysAsItWas) {
+  CTempFolder temp;
+  CopyExample("amber_dusk", temp / "theme");
+  fs::create_symlink("theme", temp / "linked");
+  const auto before = Snapshot(temp / "theme");
+  for (const char* output :
+       {"theme/theme-qtheme.zip", "theme/icons/x.zip", "linked/x.zip", "theme/wallpaper.png"}) {
+    SCOPED_TRACE(output);
+    ProcessResult run = Zel(temp, {"convert", "theme", output});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("ZEL_CMD_Output_overwrites_input"), std::string::npos) << run.err;
+    EXPECT_TRUE(Snapshot(temp / "theme") == before) << "the theme folder was changed";
+    EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
+  }
+  ProcessResult beside = Zel(temp, {"convert", "-q", "linked"});
+  EXPECT_EQ(beside.exitCode, 0) << beside.err;
+  EXPECT_TRUE(fs::is_regular_file(temp / "linked-qtheme.zip"));
+  EXPECT_TRUE(Snapshot(temp / "theme") == before);
+}
