@@ -116,10 +116,13 @@ class ServeThroughABrowser(unittest.TestCase):
         driver = browser()
         self.addCleanup(driver.quit)
         driver.get(served.address)
+        # The stream's first event tells the page the version it shows, and puts that page in
+        # place of the one it opened with; its elements are read after that.
         picture = wait_for(lambda: driver.execute_script(
             "var p = document.getElementById('preview');"
-            "return p && p.complete && p.naturalWidth > 0 ? [p.naturalWidth, p.src] : null;"), 10)
-        self.assertTrue(picture, "the page shows no picture of the screens")
+            "return document.documentElement.getAttribute('data-version') && p && p.complete &&"
+            " p.naturalWidth > 0 ? [p.naturalWidth, p.src] : null;"), 10)
+        self.assertTrue(picture, "the page shows no picture of the screens, or no event came")
         self.assertGreater(picture[0], 4 * 128, "four screens of the K200 side by side")
         self.assertIn("Amber Dusk", driver.find_element("tag name", "h1").text)
         body = driver.find_element("tag name", "body").text
@@ -130,10 +133,8 @@ class ServeThroughABrowser(unittest.TestCase):
                         .endswith("/package.zip"))
         if os.environ.get("SCREENSHOT"):
             driver.save_screenshot(os.environ["SCREENSHOT"])
-        # The stream's first event tells the page the version it opened with.
-        version = wait_for(lambda: driver.execute_script(
-            "return document.documentElement.getAttribute('data-version');"), 5)
-        self.assertTrue(version, "the event stream never reached the page")
+        version = driver.execute_script(
+            "return document.documentElement.getAttribute('data-version');")
         driver.execute_script("window.zelUnreloaded = true;")
 
         # Line 7 of the scheme is the clock's hand colour on the K200.
