@@ -45,10 +45,13 @@ nlohmann::ordered_json FindingsJson(const PackageCheckResult& result) {
 }
 
 CLI::App* CCheckCommand::Register(CLI::App& program) {
-  CLI::App* command = program.add_subcommand(
-      "check",
-      "List what a package would lose or get wrong in the conversion, without converting it");
-  command->add_option("input", m_input, "the Norvek package (.zip), or a theme folder (one that holds config.spc)")->required();
+  CLI::App* command = program.add_subcommand("check",
+                                             "List what a package or theme folder would lose or "
+                                             "get wrong in the conversion, without converting it");
+  command
+      ->add_option("input", m_input,
+                   "the Norvek package (.zip), or a theme folder (one that holds config.spc)")
+      ->required();
   command->add_flag("--json", m_json, "print the findings as one JSON object");
   std::string footer = "Findings:\n";
   for (const FindingRow& row : FindingTable())

@@ -69,8 +69,8 @@ std::string CConvertCommand::DefaultOutput(const std::string& input) {
 }
 
 CLI::App* CConvertCommand::Register(CLI::App& program) {
-  CLI::App* command =
-      program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
+  CLI::App* command = program.add_subcommand(
+      "convert", "Convert a Norvek package or theme folder into a Qualcomm theme package");
   command
       ->add_option("paths", m_paths,
                    "the Norvek package (.zip) or theme folder (one that holds config.spc) and the "

@@ -39,8 +39,9 @@ CLI::App* CServeCommand::Register(CLI::App& program) {
 
 int CServeCommand::Run(const CommandContext& context) {
   CInterruptCatch interrupts;
+  // A link to the theme is followed once here, so that the watcher looks at the theme itself.
   const std::string theme =
-      FileSystem::RealPath(m_theme, FileSystem::LastName::Kept).value_or(m_theme);
+      FileSystem::RealPath(m_theme, FileSystem::LastName::Followed).value_or(m_theme);
   if (!FileSystem::Exists(theme)) {
     PrintError(context.texts, std::nullopt, ZelMessage::kInputNotFound, theme);
     return ExitFailed;

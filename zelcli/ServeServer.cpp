@@ -243,7 +243,7 @@ std::string CServeServer::Fingerprint() {
   while (!pending.empty()) {
     auto [path, name] = pending.back();
     pending.pop_back();
-    if (FileSystem::IsFolder(path) || (name.empty() && FileSystem::IsSymbolicLink(path))) {
+    if (FileSystem::IsFolder(path)) {
       for (const auto& entry : FileSystem::ListFolder(path).value_or(
                std::vector<FileSystem::FolderEntry>{}))
         pending.emplace_back(HostPath::Join(path, entry.name), name + "/" + entry.name);

@@ -41,14 +41,15 @@ def skip_reason():
 class Served:
     """A zel serve of a copy of an example theme folder, with its own temporary folder."""
 
-    def __init__(self, example, options=(), environment=None):
+    def __init__(self, example, options=(), environment=None, served=None):
         self.root = Path(tempfile.mkdtemp(prefix="zel-serve-test-"))
         self.theme = self.root / example
         shutil.copytree(Path(EXAMPLES) / example, self.theme)
         self.temp = self.root / "tmp"
         self.temp.mkdir()
         env = dict(environment or os.environ, TEMP=str(self.temp))
-        self.process = subprocess.Popen([ZEL, "serve", *options, str(self.theme)],
+        target = served(self) if served else self.theme
+        self.process = subprocess.Popen([ZEL, "serve", *options, str(target)],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                         env=env)
         line = self.process.stdout.readline()
@@ -249,6 +250,35 @@ class ServeStarting(unittest.TestCase):
                     time.sleep(1)
                     self.assertFalse((root / "opened").exists(), "opened without --open")
                 self.assertEqual(served.stop(), 0)
+
+    def test_a_link_to_a_zip_is_watched_through_the_link(self):
+        import zipfile
+
+        def pack(served):
+            with zipfile.ZipFile(served.root / "theme.zip", "w") as archive:
+                for path in sorted(served.theme.rglob("*")):
+                    archive.write(path, path.relative_to(served.theme).as_posix())
+            return served.root / "theme.zip"
+
+        def linked(served):
+            pack(served)
+            (served.root / "link.zip").symlink_to("theme.zip")
+            return served.root / "link.zip"
+
+        served = Served("harbour_night", served=linked)
+        self.addCleanup(served.close)
+        cookie = f"zel_token={served.token}"
+        page = lambda: served.request("/page", None, cookie)[1]
+        self.assertTrue(wait_for(lambda: b'id="preview"' in page(), 10))
+        self.assertNotIn(b"255 0 0 1", page())
+        scheme = served.theme / "harbour_night.col"
+        lines = scheme.read_text(encoding="latin-1").split("\n")
+        lines[6] = "255 0 0 1"
+        scheme.write_text("\n".join(lines), encoding="latin-1")
+        pack(served)
+        self.assertTrue(wait_for(lambda: b"255 0 0 1" in page(), 5),
+                        "a change of the zip behind the link was not converted")
+        self.assertEqual(served.stop(), 0)
 
     def test_what_is_no_theme_is_refused(self):
         import zipfile
