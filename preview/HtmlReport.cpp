@@ -181,8 +181,8 @@ const char* KindName(CSkin::Kind kind) {
 }
 
 void Head(std::string& page, const CHtmlReport::Facts& facts) {
-  const std::string title = facts.theme && !facts.theme->title.empty() ? facts.theme->title
-                                                                       : facts.packageName;
+  const std::string title =
+      facts.theme && !facts.theme->title.empty() ? facts.theme->title : facts.packageName;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   // The live page runs its one script and reaches its own server; the page written to a file
   // loads nothing.
@@ -213,7 +213,8 @@ void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPa
   } else {
     page += "<h1>" + Escape(facts.packageName) +
             "</h1>\n<p class=\"facts\">author and version: <i>not in a converted package</i> "
-            "&middot; model " + Escape(facts.model) + "</p>\n";
+            "&middot; model " +
+            Escape(facts.model) + "</p>\n";
   }
   page += "<p class=\"facts\">" + Escape(facts.packageName) + " &middot; " +
           std::to_string(package.Entries().size()) + " entries &middot; skin " +
@@ -226,8 +227,8 @@ void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPa
           Escape(facts.state) + "</p>\n";
   if (!facts.previewPng.empty()) {
     page += std::string("<h2>Preview</h2>\n<img class=\"preview") + (facts.stale ? " old" : "") +
-            "\" id=\"preview\" alt=\"The screens of " +
-            Escape(facts.model) + "\" src=\"" + DataUri(facts.previewPng) + "\">\n";
+            "\" id=\"preview\" alt=\"The screens of " + Escape(facts.model) + "\" src=\"" +
+            DataUri(facts.previewPng) + "\">\n";
   }
   if (!facts.ownColours.empty()) {
     page += "<h2>The handset's own colours</h2>\n<ul id=\"own-colours\">\n";
@@ -254,16 +255,16 @@ void Theme(std::string& page, const ThemeFacts& theme) {
   for (const auto& [label, value] : theme.texts) {
     page += "<tr><th>" + Escape(label) + "</th><td>" + Escape(value) + "</td></tr>\n";
   }
-  page += "</table>\n<h2>Colours of " + Escape(theme.schemeFile) +
-          "</h2>\n<table id=\"colours\">\n<tr><th>Line</th><th>Colour</th><th>R G B flag</th></tr>\n";
+  page +=
+      "</table>\n<h2>Colours of " + Escape(theme.schemeFile) +
+      "</h2>\n<table id=\"colours\">\n<tr><th>Line</th><th>Colour</th><th>R G B flag</th></tr>\n";
   for (const ThemeFacts::ColourLine& colour : theme.colours) {
     const bool set = colour.flag != 0;
     std::array<uint8_t, 3> rgb{};
     const int32_t values[3] = {colour.red, colour.green, colour.blue};
     for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::clamp(values[i], 0, 255));
     page += "<tr><td class=\"n\">" + std::to_string(colour.line) + "</td><td>" +
-            (set ? "<span class=\"swatch\" style=\"background:" + Hex(rgb) + "\"></span>" +
-                       Rgb(rgb)
+            (set ? "<span class=\"swatch\" style=\"background:" + Hex(rgb) + "\"></span>" + Rgb(rgb)
                  : std::string("<span class=\"swatch none\"></span>none")) +
             "</td><td>" + std::to_string(colour.red) + " " + std::to_string(colour.green) + " " +
             std::to_string(colour.blue) + " " + std::to_string(colour.flag) + "</td></tr>\n";

@@ -49,8 +49,8 @@ class HtmlReportTest : public ::testing::Test {
 };
 
 TEST_F(HtmlReportTest, ShowsThePreviewEntriesDescriptorsAndFields) {
-  const std::string page =
-      Page(BasicFacts("t<script>.zip", "Kestrel_K200", SolidImage(ImageFormat::Png, 2, 2, {}), {"a <b> w"}));
+  const std::string page = Page(BasicFacts("t<script>.zip", "Kestrel_K200",
+                                           SolidImage(ImageFormat::Png, 2, 2, {}), {"a <b> w"}));
   EXPECT_THAT(page, HasSubstr("<h1>t&lt;script&gt;.zip</h1>"));
   EXPECT_THAT(page, Not(HasSubstr("<script"))) << "no text of the package becomes markup";
   EXPECT_THAT(page, HasSubstr("<li>a &lt;b&gt; w</li>"));
@@ -82,7 +82,8 @@ TEST_F(HtmlReportTest, HeaderGivesTheThemesFactsAndEachColourItsColLine) {
   const std::string page = Page(facts);
   EXPECT_THAT(page, HasSubstr("<h1>Amber &lt;Dusk&gt;</h1>\n<p class=\"facts\">by Inès &middot; "
                               "version 1.2 &middot; model Kestrel_K200</p>"));
-  EXPECT_THAT(page, HasSubstr("rgb(255, 16, 1) <span class=\"colline\">&middot; .col line 7</span>"));
+  EXPECT_THAT(page,
+              HasSubstr("rgb(255, 16, 1) <span class=\"colline\">&middot; .col line 7</span>"));
   EXPECT_THAT(page, HasSubstr("none: the handset's own colour, drawn as rgb(9, 8, 7) "
                               "<span class=\"colline\">&middot; .col lines 8, 12</span>"));
   EXPECT_THAT(page, HasSubstr("<li>Idle.unset <span class=\"colline\">&middot; .col lines 8, 12"
@@ -94,7 +95,8 @@ TEST_F(HtmlReportTest, HeaderGivesTheThemesFactsAndEachColourItsColLine) {
 }
 
 TEST_F(HtmlReportTest, EveryImageIsAnInlinePng) {
-  const std::string page = Page(BasicFacts("t.zip", "M", SolidImage(ImageFormat::Png, 2, 2, {}), {}));
+  const std::string page =
+      Page(BasicFacts("t.zip", "M", SolidImage(ImageFormat::Png, 2, 2, {}), {}));
   size_t images = 0;
   for (size_t at = page.find("<img"); at != std::string::npos; at = page.find("<img", at + 1)) {
     ++images;

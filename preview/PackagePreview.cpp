@@ -7,13 +7,13 @@
 #include "PreviewRenderer.h"
 #include "SampleFont.h"
 #include "SkinReader.h"
-#include "resources/ConvTagTable.h"
-#include "theme/WorkTree.h"
 #include "platform/BoundedFile.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
+#include "resources/ConvTagTable.h"
+#include "theme/WorkTree.h"
 
 namespace {
 

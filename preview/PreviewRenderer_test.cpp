@@ -7,10 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PreviewFixtures.h"
 #include "SampleFont.h"
-
-#include <set>
 
 namespace {
 

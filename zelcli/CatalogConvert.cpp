@@ -18,12 +18,12 @@
 #include "CatalogReport.h"
 #include "CatalogTally.h"
 #include "CheckCommand.h"
-#include "ThemeFolder.h"
 #include "FileDigest.h"
 #include "MessageTexts.h"
 #include "PreviewCommand.h"
 #include "Report.h"
 #include "ResumeIndex.h"
+#include "ThemeFolder.h"
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -117,10 +117,9 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
   // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
   // once; a package that failed is unpacked for its check alone.
   std::optional<PackageCheckResult> check;
-  ZelRunResult result =
-      runner.Run({package, job.output, {}, [&](const std::string& unpacked) {
-                    check = CheckUnpackedPackage(context, unpacked);
-                  }});
+  ZelRunResult result = runner.Run({package, job.output, {}, [&](const std::string& unpacked) {
+                                      check = CheckUnpackedPackage(context, unpacked);
+                                    }});
   if (!result.converted) {
     if (interrupted()) return std::nullopt;
     check = CheckPackage(context, package);

@@ -82,8 +82,8 @@ bool CPreviewCommand::WriteTheme(const CommandContext& context) {
                theme + ": " + result.error);
     return false;
   }
-  for (const auto& [path, bytes] : {std::pair{&request.picture, &result.png},
-                                     std::pair{&request.report, &result.page}}) {
+  for (const auto& [path, bytes] :
+       {std::pair{&request.picture, &result.png}, std::pair{&request.report, &result.page}}) {
     if (!path->empty() && !WriteStaged(*path, *bytes)) {
       PrintError(context.texts, std::nullopt, ZelMessage::kPreviewFailed, "cannot write " + *path);
       return false;

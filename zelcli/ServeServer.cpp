@@ -86,9 +86,11 @@ std::string WaitingPage(const std::string& theme) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "script-src 'self'; connect-src 'self'\">\n<title>" +
-         CHtmlReport::Escape(theme) + " - ZEL preview</title>\n<script src=\"live.js\" defer>"
+         CHtmlReport::Escape(theme) +
+         " - ZEL preview</title>\n<script src=\"live.js\" defer>"
          "</script>\n</head>\n<body>\n<h1>" +
-         CHtmlReport::Escape(theme) + "</h1>\n<p id=\"state\">converting&hellip;</p>\n</body>\n"
+         CHtmlReport::Escape(theme) +
+         "</h1>\n<p id=\"state\">converting&hellip;</p>\n</body>\n"
          "</html>\n";
 }
 
@@ -96,8 +98,8 @@ std::string WaitingPage(const std::string& theme) {
 std::string FailedPage(const std::string& theme, const ThemePreviewResult& result) {
   std::string page = WaitingPage(theme);
   std::string body = "<p id=\"state\" class=\"stale\">" + CHtmlReport::Escape(theme) +
-                     " does not convert (" + Clock() + "): " +
-                     CHtmlReport::Escape(result.error) + "</p>\n<h2>Findings</h2>\n<ul "
+                     " does not convert (" + Clock() + "): " + CHtmlReport::Escape(result.error) +
+                     "</p>\n<h2>Findings</h2>\n<ul "
                      "id=\"findings\">\n";
   for (const std::string& finding : result.facts.findings)
     body += "<li>" + CHtmlReport::Escape(finding) + "</li>\n";
@@ -116,8 +118,7 @@ class CServeServer::CWork {
   CThemePreview preview;
 };
 
-CServeServer::CServeServer(const CommandContext& context, std::string theme,
-                           PreviewRequest drawing)
+CServeServer::CServeServer(const CommandContext& context, std::string theme, PreviewRequest drawing)
     : m_context(context),
       m_theme(std::move(theme)),
       m_drawing(std::move(drawing)),
@@ -220,9 +221,8 @@ void CServeServer::Route() {
         "text/event-stream", [this, seen](size_t, httplib::DataSink& sink) {
           std::unique_lock<std::mutex> guard(m_lock);
           // A comment now and then finds a closed page; a stop ends the stream.
-          m_changed.wait_for(guard, std::chrono::seconds(10), [&] {
-            return m_stopping || m_published.version != *seen;
-          });
+          m_changed.wait_for(guard, std::chrono::seconds(10),
+                             [&] { return m_stopping || m_published.version != *seen; });
           if (m_stopping) return false;
           std::string message = ": still here\n\n";
           if (m_published.version != *seen) {
@@ -244,8 +244,8 @@ std::string CServeServer::Fingerprint() {
     auto [path, name] = pending.back();
     pending.pop_back();
     if (FileSystem::IsFolder(path)) {
-      for (const auto& entry : FileSystem::ListFolder(path).value_or(
-               std::vector<FileSystem::FolderEntry>{}))
+      for (const auto& entry :
+           FileSystem::ListFolder(path).value_or(std::vector<FileSystem::FolderEntry>{}))
         pending.emplace_back(HostPath::Join(path, entry.name), name + "/" + entry.name);
       continue;
     }

@@ -63,8 +63,10 @@ class CPacker {
   bool Add(const std::string& folder, const std::string& path, const std::string& name) {
     std::string real = path;
     if (FileSystem::IsSymbolicLink(path)) {
-      std::optional<std::string> target = FileSystem::RealPath(path, FileSystem::LastName::Followed);
-      if (!target || !FileSystem::Exists(*target)) return Fail("the link " + path + " leads nowhere");
+      std::optional<std::string> target =
+          FileSystem::RealPath(path, FileSystem::LastName::Followed);
+      if (!target || !FileSystem::Exists(*target))
+        return Fail("the link " + path + " leads nowhere");
       if (!FileSystem::LiesWithin(*target, m_root).value_or(false))
         return Fail("the link " + path + " leads out of the theme folder, to " + *target);
       if (FileSystem::IsFolder(*target) && FileSystem::LiesWithin(folder, *target).value_or(true))

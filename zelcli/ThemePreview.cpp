@@ -25,12 +25,18 @@ ThemeFacts ReadFacts(const std::string& unpacked) {
   facts.title = theme.GetTitle();
   facts.author = theme.GetAuthor();
   facts.version = theme.GetVersion();
-  facts.texts = {{"Title", theme.GetTitle()},         {"Author", theme.GetAuthor()},
-                 {"Version", theme.GetVersion()},     {"Published", theme.GetPublished()},
-                 {"Vendor", theme.GetVendor()},       {"Price", theme.GetPrice()},
-                 {"URL", theme.GetUrl()},             {"Resolution", theme.GetResolution()},
-                 {"Model", theme.GetModel()},         {"Headline", theme.GetHeadline()},
-                 {"Watermark", theme.GetWatermark()}, {"Description", theme.GetDescription()}};
+  facts.texts = {{"Title", theme.GetTitle()},
+                 {"Author", theme.GetAuthor()},
+                 {"Version", theme.GetVersion()},
+                 {"Published", theme.GetPublished()},
+                 {"Vendor", theme.GetVendor()},
+                 {"Price", theme.GetPrice()},
+                 {"URL", theme.GetUrl()},
+                 {"Resolution", theme.GetResolution()},
+                 {"Model", theme.GetModel()},
+                 {"Headline", theme.GetHeadline()},
+                 {"Watermark", theme.GetWatermark()},
+                 {"Description", theme.GetDescription()}};
   for (int32_t i = 0; const CThemeResource* resource = theme.GetResource(i); ++i) {
     if (HostPath::ExtensionOf(resource->GetPath()) == ".col") {
       facts.schemeFile = HostPath::FileNameOf(resource->GetPath());
@@ -84,8 +90,7 @@ ThemePreviewResult CThemePreview::Run(const std::string& theme, const PreviewReq
   }
   // The package is named after the theme, as zel convert names it beside the theme.
   std::string name = HostPath::FileNameOf(HostPath::WithoutTrailingSeparators(theme));
-  if (TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip")
-    name.resize(name.size() - 4);
+  if (TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip") name.resize(name.size() - 4);
   result.package = HostPath::Join(*m_temp, (name.empty() ? "theme" : name) + "-qtheme.zip");
 
   result.run = m_runner.Run({input, result.package, {}, [&](const std::string& unpacked) {

@@ -218,9 +218,9 @@ TEST(ZelPreview, BadInputGivesAMessageAndNoPicture) {
   }
   ASSERT_TRUE(WriteZipFixture(temp / "damaged.zip", damaged));
   // A Norvek package is converted first; one without its skin scheme does not convert.
-  ASSERT_TRUE(WriteZipFixture(temp / "unconvertible.zip",
-                              {{"config.spc", "<?xml version=\"1.0\"?><theme><model "
-                                              "name=\"Kestrel_K200\"/></theme>"}}));
+  ASSERT_TRUE(WriteZipFixture(temp / "unconvertible.zip", {{"config.spc",
+                                                            "<?xml version=\"1.0\"?><theme><model "
+                                                            "name=\"Kestrel_K200\"/></theme>"}}));
   struct Case {
     std::vector<std::string> arguments;
     const char* said;

@@ -44,8 +44,7 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
             path = os.path.join(folder, name)
             z.write(path, os.path.relpath(path, root))
 )PY";
-  ProcessResult run =
-      RunProcess({"python3", {"-c", kScript, folder.string(), zip}, "", {}});
+  ProcessResult run = RunProcess({"python3", {"-c", kScript, folder.string(), zip}, "", {}});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   return run.exitCode == 0;
 }
@@ -99,8 +98,8 @@ TEST(ZelThemeFolders, AFolderConvertsIntoTheBytesOfAZipOfItsContents) {
       {"amber_dusk as shipped", [](const fs::path& to) { CopyExample("amber_dusk", to); }, false},
       {"harbour_night as shipped", [](const fs::path& to) { CopyExample("harbour_night", to); },
        false},
-      {"harbour_night at even times",
-       [](const fs::path& to) { CopyExample("harbour_night", to); }, true},
+      {"harbour_night at even times", [](const fs::path& to) { CopyExample("harbour_night", to); },
+       true},
       {"a theme with a nested sub-folder and odd times", MakeNestedTheme, false},
       {"a theme whose scheme is a link inside it",
        [](const fs::path& to) {
