@@ -10,6 +10,7 @@
 
 #include "FileDigest.h"
 #include "HtmlReport.h"
+#include "ServeAdmission.h"
 #include "ThemePreview.h"
 #include "platform/BoundedFile.h"
 #include "platform/FileSystem.h"
@@ -17,8 +18,6 @@
 #include "platform/RandomSource.h"
 
 namespace {
-
-constexpr const char* kCookie = "zel_token";
 
 // Fetches the page again on every event and puts its body in place of the shown one, so the
 // page changes without a reload and keeps its scroll position.
@@ -52,27 +51,6 @@ std::string Hex(const std::string& bytes) {
     hex += kDigits[c & 15];
   }
   return hex;
-}
-
-// Compares in time that does not depend on where the texts first differ.
-bool SameSecret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
-}
-
-std::string CookieValue(const std::string& header, const std::string& name) {
-  size_t at = 0;
-  while (at < header.size()) {
-    size_t end = header.find(';', at);
-    if (end == std::string::npos) end = header.size();
-    std::string part = header.substr(at, end - at);
-    part.erase(0, part.find_first_not_of(' '));
-    if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
-    at = end + 1;
-  }
-  return "";
 }
 
 std::string Clock() {
@@ -168,27 +146,20 @@ void CServeServer::Stop() {
   m_work.reset();
 }
 
-bool CServeServer::Admitted(const std::string& host, const std::string& cookie,
-                            const std::string& token, bool& setCookie) const {
-  const std::string port = ":" + std::to_string(m_port);
-  if (host != "127.0.0.1" + port && host != "localhost" + port) return false;
-  setCookie = SameSecret(token, m_token);
-  return setCookie || SameSecret(CookieValue(cookie, kCookie), m_token);
-}
-
 void CServeServer::Route() {
   using httplib::Request;
   using httplib::Response;
   m_server->set_pre_routing_handler([this](const Request& request, Response& response) {
-    bool setCookie = false;
-    if (!Admitted(request.get_header_value("Host"), request.get_header_value("Cookie"),
-                  request.get_param_value("token"), setCookie)) {
+    const ServeAdmission::Verdict verdict = ServeAdmission::Judge(
+        request.get_header_value("Host"), request.get_header_value("Cookie"),
+        request.get_param_value("token"), m_token, m_port);
+    if (!verdict.admitted) {
       response.status = 403;
       response.set_content("403 forbidden: open the address zel serve printed\n", "text/plain");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (setCookie) {
-      response.set_header("Set-Cookie", std::string(kCookie) + "=" + m_token +
+    if (verdict.setCookie) {
+      response.set_header("Set-Cookie", std::string(ServeAdmission::kCookie) + "=" + m_token +
                                             "; Path=/; HttpOnly; SameSite=Strict");
     }
     response.set_header("Cache-Control", "no-store");

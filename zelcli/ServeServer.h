@@ -65,8 +65,6 @@ class CServeServer {
   void Watch();
   void ConvertOnce();
   std::string Fingerprint();
-  bool Admitted(const std::string& host, const std::string& cookie, const std::string& token,
-                bool& setCookie) const;
   void Publish(std::string page, std::optional<std::string> package);
 
   const CommandContext& m_context;
