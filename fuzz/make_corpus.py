@@ -397,6 +397,16 @@ def preview_seeds():
     }
 
 
+SECRET = "0123456789abcdef0123456789abcdef"
+# The Host header, the Cookie header and the token, parted by zero bytes.
+ADMISSION_SEEDS = {
+    "token.txt": f"127.0.0.1:8123\0\0{SECRET}",
+    "cookie.txt": f"localhost:8123\0a=1; zel_token={SECRET}\0",
+    "foreign.txt": f"attacker.example:8123\0zel_token={SECRET}\0{SECRET}",
+    "empty.txt": "",
+}
+
+
 def write_corpus(target, seeds):
     folder = CORPUS / target
     for name, content in seeds.items():
@@ -413,6 +423,7 @@ def main():
         "theme_script_fuzz": script_seeds(),
         "skin_dump_fuzz": skin_seeds(),
         "preview_fuzz": preview_seeds(),
+        "serve_admission_fuzz": ADMISSION_SEEDS,
     }
     for target, seeds in targets.items():
         folder = CORPUS / target

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <nettle/base64.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "DescriptorText.h"
@@ -23,9 +24,14 @@ constexpr const char* kStyle =
     "background:repeating-conic-gradient(#ddd 0 25%,#fff 0 50%) 0 0/12px 12px;"
     "vertical-align:middle;margin-right:8px}"
     "pre{white-space:pre-wrap;word-break:break-all;background:#fff;border:1px solid #ddd;"
-    "padding:8px}.warn{color:#a00}";
+    "padding:8px}.warn{color:#a00}.own{outline:1px dashed #b90;outline-offset:1px}"
+    ".old{opacity:.45;filter:grayscale(1)}.stale{color:#a00;font-weight:bold}";
 
-std::string Escape(std::string_view text) {
+std::string Escape(std::string_view text) { return CHtmlReport::Escape(text); }
+
+}  // namespace
+
+std::string CHtmlReport::Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -39,6 +45,8 @@ std::string Escape(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::string Base64(std::string_view bytes) {
   std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
@@ -109,15 +117,40 @@ std::string Hex(const std::array<uint8_t, 3>& rgb) {
   return out;
 }
 
-std::string FieldValue(const CSkin& skin, const COutputPackage::Entry& skinEntry,
-                       CImageCache& images, const std::string& path, const CSkin::Node& node) {
+std::string LinesText(const std::vector<int32_t>& lines) {
+  std::string text = lines.size() == 1 ? ".col line " : ".col lines ";
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+  return text;
+}
+
+std::string ColourLinesOf(const CHtmlReport::Facts& facts, const std::string& path) {
+  auto found = facts.colourLines.find(path);
+  if (found == facts.colourLines.end()) return "";
+  return " <span class=\"colline\">&middot; " + LinesText(found->second) + "</span>";
+}
+
+std::string Rgb(const std::array<uint8_t, 3>& rgb) {
+  return "rgb(" + std::to_string(rgb[0]) + ", " + std::to_string(rgb[1]) + ", " +
+         std::to_string(rgb[2]) + ")";
+}
+
+std::string FieldValue(const CHtmlReport::Facts& facts, const CSkin& skin,
+                       const COutputPackage::Entry& skinEntry, CImageCache& images,
+                       const std::string& path, const CSkin::Node& node) {
   switch (node.kind) {
     case CSkin::Kind::Rgb:
-      return "<span class=\"swatch\" style=\"background:" + Hex(node.rgb) + "\"></span>rgb(" +
-             std::to_string(node.rgb[0]) + ", " + std::to_string(node.rgb[1]) + ", " +
-             std::to_string(node.rgb[2]) + ")";
-    case CSkin::Kind::None:
-      return "<span class=\"swatch none\"></span>none (the handset's own colour)";
+      return "<span class=\"swatch\" style=\"background:" + Hex(node.rgb) + "\"></span>" +
+             Rgb(node.rgb) + ColourLinesOf(facts, path);
+    case CSkin::Kind::None: {
+      for (const auto& own : facts.ownColours) {
+        if (own.field != path) continue;
+        return "<span class=\"swatch own\" style=\"background:" + Hex(own.rgb) +
+               "\"></span>none: the handset's own colour, drawn as " + Rgb(own.rgb) +
+               ColourLinesOf(facts, path);
+      }
+      return "<span class=\"swatch none\"></span>none (the handset's own colour)" +
+             ColourLinesOf(facts, path);
+    }
     case CSkin::Kind::Image: {
       std::string_view bytes;
       std::string error;
@@ -148,28 +181,95 @@ const char* KindName(CSkin::Kind kind) {
 }
 
 void Head(std::string& page, const CHtmlReport::Facts& facts) {
+  const std::string title =
+      facts.theme && !facts.theme->title.empty() ? facts.theme->title : facts.packageName;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  page +=
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "img-src data:; style-src 'unsafe-inline'\">\n";
-  page += "<title>" + Escape(facts.packageName) + " - ZEL preview</title>\n";
-  page += std::string("<style>") + kStyle + "</style>\n</head>\n<body>\n";
+  // The live page runs its one script and reaches its own server; the page written to a file
+  // loads nothing.
+  page += facts.liveScript.empty()
+              ? "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                "img-src data:; style-src 'unsafe-inline'\">\n"
+              : "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                "img-src 'self' data:; style-src 'unsafe-inline'; script-src 'self'; "
+                "connect-src 'self'\">\n";
+  page += "<title>" + Escape(title) + " - ZEL preview</title>\n";
+  page += std::string("<style>") + kStyle + "</style>\n";
+  if (!facts.liveScript.empty()) {
+    page += "<script src=\"" + Escape(facts.liveScript) + "\" defer></script>\n";
+  }
+  page += "</head>\n<body>\n";
+}
+
+std::string Known(const std::string& text) {
+  return text.empty() ? "<i>not given</i>" : Escape(text);
 }
 
 void Summary(std::string& page, const CHtmlReport::Facts& facts, const COutputPackage& package,
              const COutputPackage::Entry& skinEntry) {
-  page += "<h1>" + Escape(facts.packageName) + "</h1>\n<p class=\"facts\">Model " +
-          Escape(facts.model) + " &middot; " + std::to_string(package.Entries().size()) +
-          " entries &middot; skin " + Escape(skinEntry.name) + "</p>\n";
+  if (facts.theme) {
+    page += "<h1>" + Known(facts.theme->title) + "</h1>\n<p class=\"facts\">by " +
+            Known(facts.theme->author) + " &middot; version " + Known(facts.theme->version) +
+            " &middot; model " + Escape(facts.model) + "</p>\n";
+  } else {
+    page += "<h1>" + Escape(facts.packageName) +
+            "</h1>\n<p class=\"facts\">author and version: <i>not in a converted package</i> "
+            "&middot; model " +
+            Escape(facts.model) + "</p>\n";
+  }
+  page += "<p class=\"facts\">" + Escape(facts.packageName) + " &middot; " +
+          std::to_string(package.Entries().size()) + " entries &middot; skin " +
+          Escape(skinEntry.name);
+  if (!facts.downloadLink.empty()) {
+    page += " &middot; <a id=\"download\" href=\"" + Escape(facts.downloadLink) +
+            "\" download>download the converted package</a>";
+  }
+  page += "</p>\n<p id=\"state\" class=\"" + std::string(facts.stale ? "stale" : "facts") + "\">" +
+          Escape(facts.state) + "</p>\n";
   if (!facts.previewPng.empty()) {
-    page += "<h2>Preview</h2>\n<img class=\"preview\" id=\"preview\" alt=\"The screens of " +
-            Escape(facts.model) + "\" src=\"" + DataUri(facts.previewPng) + "\">\n";
+    page += std::string("<h2>Preview</h2>\n<img class=\"preview") + (facts.stale ? " old" : "") +
+            "\" id=\"preview\" alt=\"The screens of " + Escape(facts.model) + "\" src=\"" +
+            DataUri(facts.previewPng) + "\">\n";
+  }
+  if (!facts.ownColours.empty()) {
+    page += "<h2>The handset's own colours</h2>\n<ul id=\"own-colours\">\n";
+    for (const auto& own : facts.ownColours) {
+      page += "<li>" + Escape(own.field) + ColourLinesOf(facts, own.field) +
+              ": none in the skin, so the handset keeps its own colour; drawn as " + Rgb(own.rgb) +
+              ", the colour the layout of " + Escape(facts.model) +
+              " gives it, and marked in the picture with a hatched outline</li>\n";
+    }
+    page += "</ul>\n";
   }
   if (!facts.warnings.empty()) {
     page += "<h2>Warnings</h2>\n<ul class=\"warn\">\n";
     for (const std::string& warning : facts.warnings) page += "<li>" + Escape(warning) + "</li>\n";
     page += "</ul>\n";
   }
+}
+
+void Theme(std::string& page, const ThemeFacts& theme) {
+  page += "<h2>Findings</h2>\n<ul id=\"findings\">\n";
+  if (theme.findings.empty()) page += "<li>none</li>\n";
+  for (const std::string& finding : theme.findings) page += "<li>" + Escape(finding) + "</li>\n";
+  page += "</ul>\n<h2>Texts</h2>\n<table id=\"texts\">\n";
+  for (const auto& [label, value] : theme.texts) {
+    page += "<tr><th>" + Escape(label) + "</th><td>" + Escape(value) + "</td></tr>\n";
+  }
+  page +=
+      "</table>\n<h2>Colours of " + Escape(theme.schemeFile) +
+      "</h2>\n<table id=\"colours\">\n<tr><th>Line</th><th>Colour</th><th>R G B flag</th></tr>\n";
+  for (const ThemeFacts::ColourLine& colour : theme.colours) {
+    const bool set = colour.flag != 0;
+    std::array<uint8_t, 3> rgb{};
+    const int32_t values[3] = {colour.red, colour.green, colour.blue};
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::clamp(values[i], 0, 255));
+    page += "<tr><td class=\"n\">" + std::to_string(colour.line) + "</td><td>" +
+            (set ? "<span class=\"swatch\" style=\"background:" + Hex(rgb) + "\"></span>" + Rgb(rgb)
+                 : std::string("<span class=\"swatch none\"></span>none")) +
+            "</td><td>" + std::to_string(colour.red) + " " + std::to_string(colour.green) + " " +
+            std::to_string(colour.blue) + " " + std::to_string(colour.flag) + "</td></tr>\n";
+  }
+  page += "</table>\n";
 }
 
 void Entries(std::string& page, const COutputPackage& package, CImageCache& images) {
@@ -195,12 +295,12 @@ void Descriptors(std::string& page, const COutputPackage& package) {
   }
 }
 
-void Fields(std::string& page, const CSkin& skin, const COutputPackage::Entry& skinEntry,
-            CImageCache& images) {
+void Fields(std::string& page, const CHtmlReport::Facts& facts, const CSkin& skin,
+            const COutputPackage::Entry& skinEntry, CImageCache& images) {
   page += "<h2>Skin fields</h2>\n<table>\n<tr><th>Field</th><th>Kind</th><th>Value</th></tr>\n";
   skin.ForEachField([&](const std::string& path, const CSkin::Node& node) {
     page += "<tr><td>" + Escape(path) + "</td><td>" + KindName(node.kind) + "</td><td>" +
-            FieldValue(skin, skinEntry, images, path, node) + "</td></tr>\n";
+            FieldValue(facts, skin, skinEntry, images, path, node) + "</td></tr>\n";
   });
   page += "</table>\n";
 }
@@ -213,9 +313,10 @@ std::string CHtmlReport::Build(const Facts& facts, const COutputPackage& package
   std::string page;
   Head(page, facts);
   Summary(page, facts, package, skinEntry);
+  if (facts.theme) Theme(page, *facts.theme);
   Entries(page, package, images);
   Descriptors(page, package);
-  Fields(page, skin, skinEntry, images);
+  Fields(page, facts, skin, skinEntry, images);
   page += "</body>\n</html>\n";
   return page;
 }

@@ -9,6 +9,16 @@
 
 namespace {
 
+CHtmlReport::Facts BasicFacts(std::string name, std::string model, std::string png,
+                              std::vector<std::string> warnings) {
+  CHtmlReport::Facts facts;
+  facts.packageName = std::move(name);
+  facts.model = std::move(model);
+  facts.previewPng = std::move(png);
+  facts.warnings = std::move(warnings);
+  return facts;
+}
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -39,8 +49,8 @@ class HtmlReportTest : public ::testing::Test {
 };
 
 TEST_F(HtmlReportTest, ShowsThePreviewEntriesDescriptorsAndFields) {
-  const std::string page =
-      Page({"t<script>.zip", "Kestrel_K200", SolidImage(ImageFormat::Png, 2, 2, {}), {"a <b> w"}});
+  const std::string page = Page(BasicFacts("t<script>.zip", "Kestrel_K200",
+                                           SolidImage(ImageFormat::Png, 2, 2, {}), {"a <b> w"}));
   EXPECT_THAT(page, HasSubstr("<h1>t&lt;script&gt;.zip</h1>"));
   EXPECT_THAT(page, Not(HasSubstr("<script"))) << "no text of the package becomes markup";
   EXPECT_THAT(page, HasSubstr("<li>a &lt;b&gt; w</li>"));
@@ -56,8 +66,37 @@ TEST_F(HtmlReportTest, ShowsThePreviewEntriesDescriptorsAndFields) {
   EXPECT_THAT(page, HasSubstr("<td>Widget.version</td><td>integer</td><td>32769</td>"));
 }
 
+TEST_F(HtmlReportTest, HeaderGivesTheThemesFactsAndEachColourItsColLine) {
+  CHtmlReport::Facts facts = BasicFacts("t.zip", "Kestrel_K200", "", {});
+  ThemeFacts theme;
+  theme.title = "Amber <Dusk>";
+  theme.author = "Inès";
+  theme.version = "1.2";
+  theme.texts = {{"Title", "Amber <Dusk>"}};
+  theme.schemeFile = "a.col";
+  theme.colours = {{7, 255, 16, 1, 1}, {8, 1, 2, 3, 0}};
+  theme.findings = {"config.spc:3:5: warning: odd [x]"};
+  facts.theme = theme;
+  facts.colourLines = {{"Idle.text", {7}}, {"Idle.unset", {8, 12}}};
+  facts.ownColours = {{"Idle.unset", {9, 8, 7}}};
+  const std::string page = Page(facts);
+  EXPECT_THAT(page, HasSubstr("<h1>Amber &lt;Dusk&gt;</h1>\n<p class=\"facts\">by Inès &middot; "
+                              "version 1.2 &middot; model Kestrel_K200</p>"));
+  EXPECT_THAT(page,
+              HasSubstr("rgb(255, 16, 1) <span class=\"colline\">&middot; .col line 7</span>"));
+  EXPECT_THAT(page, HasSubstr("none: the handset's own colour, drawn as rgb(9, 8, 7) "
+                              "<span class=\"colline\">&middot; .col lines 8, 12</span>"));
+  EXPECT_THAT(page, HasSubstr("<li>Idle.unset <span class=\"colline\">&middot; .col lines 8, 12"
+                              "</span>: none in the skin"));
+  EXPECT_THAT(page, HasSubstr("<li>config.spc:3:5: warning: odd [x]</li>"));
+  EXPECT_THAT(page, HasSubstr("<tr><td class=\"n\">8</td><td><span class=\"swatch none\">"));
+  EXPECT_THAT(page, Not(HasSubstr("<script"))) << "a page written to a file runs no script";
+  EXPECT_THAT(page, Not(HasSubstr("download")));
+}
+
 TEST_F(HtmlReportTest, EveryImageIsAnInlinePng) {
-  const std::string page = Page({"t.zip", "M", SolidImage(ImageFormat::Png, 2, 2, {}), {}});
+  const std::string page =
+      Page(BasicFacts("t.zip", "M", SolidImage(ImageFormat::Png, 2, 2, {}), {}));
   size_t images = 0;
   for (size_t at = page.find("<img"); at != std::string::npos; at = page.find("<img", at + 1)) {
     ++images;
@@ -80,15 +119,15 @@ TEST_F(HtmlReportTest, DecodesNoImageAgainThatThePictureDecoded) {
   }
   ASSERT_EQ(images.Decodings(), 1u) << "the JPEG; the broken BMP has no header to decode";
   const std::string page =
-      CHtmlReport::Build({"t.zip", "M", "", {}}, m_package, skinEntry, skin, images);
+      CHtmlReport::Build(BasicFacts("t.zip", "M", "", {}), m_package, skinEntry, skin, images);
   EXPECT_THAT(page, HasSubstr("3 &times; 2 JPEG"));
   EXPECT_EQ(images.Decodings(), 2u) << "only the wallpaper entry is new";
-  CHtmlReport::Build({"t.zip", "M", "", {}}, m_package, skinEntry, skin, images);
+  CHtmlReport::Build(BasicFacts("t.zip", "M", "", {}), m_package, skinEntry, skin, images);
   EXPECT_EQ(images.Decodings(), 2u);
 }
 
 TEST_F(HtmlReportTest, NoPictureNoPreviewSection) {
-  const std::string page = Page({"t.zip", "M", "", {}});
+  const std::string page = Page(BasicFacts("t.zip", "M", "", {}));
   EXPECT_THAT(page, Not(HasSubstr("id=\"preview\"")));
   EXPECT_THAT(page, Not(HasSubstr("<h2>Warnings</h2>")));
 }

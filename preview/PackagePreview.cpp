@@ -12,8 +12,25 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
+#include "resources/ConvTagTable.h"
+#include "theme/WorkTree.h"
 
 namespace {
+
+// The skin fields that the model's tag file fills from colour lines of the scheme, each with its
+// line numbers in the order of the tag file; empty when the model has no tag file there.
+std::map<std::string, std::vector<int32_t>> ColourLinesOf(const std::string& tagFolder,
+                                                          const std::string& model) {
+  std::map<std::string, std::vector<int32_t>> lines;
+  std::optional<std::string> name = CWorkTree::TagFileNameOf(model);
+  CConvTagTable tags;
+  if (!name || !tags.ReadFile(HostPath::Join(tagFolder, *name))) return lines;
+  for (const auto& [key, tag] : tags.Entries()) {
+    if (std::optional<int32_t> number = CConvTagTable::ColorNumberOf(key))
+      lines[tag].push_back(*number);
+  }
+  return lines;
+}
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {
   CFile file = CFile::CreateForWrite(path);
@@ -36,6 +53,21 @@ bool CPackagePreview::Fail(const std::string& error) {
 }
 
 bool CPackagePreview::Run(const PreviewRequest& request) {
+  std::string png, page;
+  if (!Make(request, !request.report.empty(), png, page)) return false;
+  if (!WriteWhole(request.picture, png)) return Fail("cannot write " + request.picture);
+  if (!request.report.empty() && !WriteWhole(request.report, page)) {
+    return Fail("cannot write " + request.report);
+  }
+  return true;
+}
+
+bool CPackagePreview::Draw(const PreviewRequest& request, std::string& png, std::string& page) {
+  return Make(request, true, png, page);
+}
+
+bool CPackagePreview::Make(const PreviewRequest& request, bool withPage, std::string& png,
+                           std::string& page) {
   m_error.clear();
   m_warnings.clear();
   m_model.clear();
@@ -68,16 +100,22 @@ bool CPackagePreview::Run(const PreviewRequest& request) {
   }
   CImageCache images;
   CPreviewRenderer renderer(layout, skin, skinEntry->bytes, images, font);
-  std::string png;
   if (!renderer.RenderPng(request.scale, png, error)) return Fail(error);
   m_warnings.insert(m_warnings.end(), renderer.Warnings().begin(), renderer.Warnings().end());
+  if (!withPage) return true;
 
-  if (!WriteWhole(request.picture, png)) return Fail("cannot write " + request.picture);
-  if (!request.report.empty()) {
-    CHtmlReport::Facts facts{HostPath::FileNameOf(request.package), m_model, png, m_warnings};
-    if (!WriteWhole(request.report, CHtmlReport::Build(facts, package, *skinEntry, skin, images))) {
-      return Fail("cannot write " + request.report);
-    }
-  }
+  CHtmlReport::Facts facts;
+  facts.packageName = HostPath::FileNameOf(request.package);
+  facts.model = m_model;
+  facts.previewPng = png;
+  facts.warnings = m_warnings;
+  facts.theme = request.facts;
+  facts.colourLines = ColourLinesOf(request.layoutFolder, m_model);
+  facts.ownColours = renderer.OwnColourFields();
+  facts.liveScript = request.liveScript;
+  facts.downloadLink = request.downloadLink;
+  facts.state = request.state;
+  facts.stale = request.stale;
+  page = CHtmlReport::Build(facts, package, *skinEntry, skin, images);
   return true;
 }

@@ -2,6 +2,7 @@
 #include "PreviewRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -46,6 +47,7 @@ CPreviewRenderer::Point CPreviewRenderer::ScreenOrigin(const CScreenLayout& layo
 
 bool CPreviewRenderer::RenderPng(int scale, std::string& png, std::string& error) {
   m_warnings.clear();
+  m_ownColourFields.clear();
   png.clear();
   if (scale < 1 || scale > kMaxScale) {
     error = "the scale must be 1 to " + std::to_string(kMaxScale);
@@ -143,15 +145,18 @@ void CPreviewRenderer::DrawImage(cairo_t* cr, const CScreenLayout::Item& item) {
 
 void CPreviewRenderer::DrawColor(cairo_t* cr, const CScreenLayout::Item& item) {
   double rgb[3];
-  if (!FieldColor(item, rgb)) return;
+  bool own = false;
+  if (!FieldColor(item, rgb, &own)) return;
   cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
   Rectangle(cr, item.rect);
   cairo_fill(cr);
+  if (own) DrawOwnColourMark(cr, item.rect.x, item.rect.y, item.rect.width, item.rect.height);
 }
 
 void CPreviewRenderer::DrawText(cairo_t* cr, const CScreenLayout::Item& item) {
   double rgb[3];
-  if (!m_font || !FieldColor(item, rgb)) return;
+  bool own = false;
+  if (!m_font || !FieldColor(item, rgb, &own)) return;
   cairo_set_font_size(cr, item.size);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, item.text.c_str(), &extents);
@@ -162,6 +167,38 @@ void CPreviewRenderer::DrawText(cairo_t* cr, const CScreenLayout::Item& item) {
   cairo_move_to(cr, x, item.y);
   cairo_show_text(cr, item.text.c_str());
   cairo_new_path(cr);
+  if (own) {
+    DrawOwnColourMark(cr, x + extents.x_bearing - 1, item.y + extents.y_bearing - 1,
+                      extents.width + 2, extents.height + 2);
+  }
+}
+
+// A one-pixel outline hatched in two colours, two pixels each, which shows on any background
+// and is never taken for a line of the theme. Whole pixels are filled, so that no edge is
+// blended at any scale.
+void CPreviewRenderer::DrawOwnColourMark(cairo_t* cr, double x, double y, double width,
+                                         double height) {
+  const int left = static_cast<int>(std::floor(x));
+  const int top = static_cast<int>(std::floor(y));
+  const int right = std::max(left, static_cast<int>(std::ceil(x + width)) - 1);
+  const int bottom = std::max(top, static_cast<int>(std::ceil(y + height)) - 1);
+  auto pixel = [&](int px, int py) {
+    if (((px + py) / 2) % 2 == 0) {
+      cairo_set_source_rgb(cr, 1, 0.85, 0);
+    } else {
+      cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    }
+    cairo_rectangle(cr, px, py, 1, 1);
+    cairo_fill(cr);
+  };
+  for (int px = left; px <= right; ++px) {
+    pixel(px, top);
+    pixel(px, bottom);
+  }
+  for (int py = top + 1; py < bottom; ++py) {
+    pixel(left, py);
+    pixel(right, py);
+  }
 }
 
 void CPreviewRenderer::DrawCaption(cairo_t* cr, const std::string& text, Point origin) {
@@ -194,9 +231,22 @@ void CPreviewRenderer::DrawPlaceholder(cairo_t* cr, const CScreenLayout::Rect& r
   cairo_restore(cr);
 }
 
-bool CPreviewRenderer::FieldColor(const CScreenLayout::Item& item, double rgb[3]) {
+bool CPreviewRenderer::FieldColor(const CScreenLayout::Item& item, double rgb[3], bool* own) {
   const CSkin::Node* node = m_skin.Find(item.field);
-  if (node && node->kind == CSkin::Kind::None) return false;
+  if (node && node->kind == CSkin::Kind::None) {
+    const std::array<uint8_t, 3>* ownRgb = m_layout.OwnColour(item.field);
+    if (!ownRgb) {
+      Warn("colour field " + item.field + " is the handset's own colour, which the layout of " +
+           m_layout.Model() + " does not give: it is left out");
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) rgb[i] = (*ownRgb)[i] / 255.0;
+    if (own) *own = true;
+    auto known = std::find_if(m_ownColourFields.begin(), m_ownColourFields.end(),
+                              [&](const OwnColourField& f) { return f.field == item.field; });
+    if (known == m_ownColourFields.end()) m_ownColourFields.push_back({item.field, *ownRgb});
+    return true;
+  }
   if (!node || node->kind != CSkin::Kind::Rgb) {
     Warn("colour field " + item.field + (node ? " is not a colour" : " is not in the skin"));
     return false;

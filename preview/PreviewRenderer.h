@@ -38,6 +38,13 @@ class CPreviewRenderer {
   static Point ScreenOrigin(const CScreenLayout& layout, size_t screen);
 
   const std::vector<std::string>& Warnings() const { return m_warnings; }
+  // The fields left to the handset's own colour (Color.none) that were drawn in the colour the
+  // layout gives the model, each once, in the order first drawn; each is marked in the picture.
+  struct OwnColourField {
+    std::string field;
+    std::array<uint8_t, 3> rgb;
+  };
+  const std::vector<OwnColourField>& OwnColourFields() const { return m_ownColourFields; }
 
  private:
   void DrawScreen(cairo_t* cr, const CScreenLayout::Screen& screen, Point origin);
@@ -48,7 +55,10 @@ class CPreviewRenderer {
   void DrawPlaceholder(cairo_t* cr, const CScreenLayout::Rect& rect);
   // The colour of a colour field: false when nothing is to be painted (Color.none, or a field
   // that is missing or no colour, which also warns).
-  bool FieldColor(const CScreenLayout::Item& item, double rgb[3]);
+  // A Color.none field takes the model's own colour from the layout; it is then marked, as the
+  // skin does not say it (*own set).
+  bool FieldColor(const CScreenLayout::Item& item, double rgb[3], bool* own = nullptr);
+  void DrawOwnColourMark(cairo_t* cr, double x, double y, double width, double height);
   // The decoded image of the skin's image list, or none with a warning's text.
   const DecodedImage* DecodedImageOf(uint32_t index, std::string& error);
   void Warn(const std::string& warning);
@@ -59,4 +69,5 @@ class CPreviewRenderer {
   CImageCache& m_images;
   cairo_font_face_t* m_font;
   std::vector<std::string> m_warnings;
+  std::vector<OwnColourField> m_ownColourFields;
 };

@@ -1,10 +1,13 @@
 // Tests of the renderer: images and colours land where the layout puts them, pixel for pixel
-// and at 2x; Color.none paints nothing; a missing or undecodable image becomes a marked
+// and at 2x; Color.none paints the model's own colour from the layout, marked, or nothing with a
+// warning when the layout gives none; a missing or undecodable image becomes a marked
 // placeholder with a warning; the same input gives the same bytes.
 #include "PreviewRenderer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "PreviewFixtures.h"
 #include "SampleFont.h"
@@ -124,10 +127,61 @@ TEST_F(PreviewRendererTest, MissingAndUndecodableImagesBecomeMarkedPlaceholders)
   EXPECT_EQ(At(picture, 1, 2 + 2, 16 + 5), kMagenta) << "a colour field named as an image";
   EXPECT_NE(At(picture, 1, 2, 2), kMagenta) << "the frame marks the placeholder";
   EXPECT_THAT(warnings,
-              ElementsAre("image field Screen.absent is not in the skin",
+              ElementsAre("colour field Screen.none is the handset's own colour, which the "
+                          "layout of Test_T1 does not give: it is left out",
+                          "image field Screen.absent is not in the skin",
                           HasSubstr("image field Screen.garbage: ./res/images/Screen.garbage: "),
                           "image field List.highlight is not an image",
                           "colour field Screen.absentColour is not in the skin"));
+}
+
+TEST_F(PreviewRendererTest, NoColourWithoutAnOwnColourInTheLayoutPaintsNothing) {
+  const DecodedImage picture = Render(1);
+  EXPECT_EQ(At(picture, 0, 1, 1), (Rgba{0, 0, 0, 255})) << "the glass, not painted over";
+}
+
+TEST(PreviewRendererOwnColour, NoColourIsDrawnInTheModelsOwnColourAndMarked) {
+  const char* layoutText = R"({"model": "Test_T2", "screen": {"width": 40, "height": 30},
+    "own_colours": {"Box.fill": [10, 20, 30], "Box.text": [250, 240, 230]},
+    "screens": [{"name": "one", "draw": [
+      {"color": "Box.fill", "rect": [4, 4, 20, 12]},
+      {"color": "Box.set", "rect": [30, 4, 6, 6]},
+      {"text": "Ab", "color": "Box.text", "at": [4, 27], "size": 9},
+      {"color": "Box.fill", "rect": [30, 20, 6, 6]}]}]})";
+  CScreenLayout layout;
+  std::string error;
+  ASSERT_TRUE(layout.Read(layoutText, error)) << error;
+  CSkinFixture fixture;
+  fixture.NoColor("Box.fill").NoColor("Box.text").Color("Box.set", 1, 2, 3);
+  const CSkin skin = fixture.Skin();
+  const std::string bytes = fixture.Bytes();
+  cairo_font_face_t* font = CSampleFont::Load(ZEL_SAMPLE_FONT, error);
+  ASSERT_NE(font, nullptr) << error;
+  CImageCache images;
+  CPreviewRenderer renderer(layout, skin, bytes, images, font);
+  std::string png;
+  ASSERT_TRUE(renderer.RenderPng(1, png, error)) << error;
+  EXPECT_TRUE(renderer.Warnings().empty()) << renderer.Warnings().front();
+  ASSERT_EQ(renderer.OwnColourFields().size(), 2u) << "each field once";
+  EXPECT_EQ(renderer.OwnColourFields()[0].field, "Box.fill");
+  EXPECT_EQ(renderer.OwnColourFields()[1].field, "Box.text");
+  EXPECT_EQ(renderer.OwnColourFields()[1].rgb, (std::array<uint8_t, 3>{250, 240, 230}));
+
+  const DecodedImage picture = DecodePng(png);
+  const auto origin = CPreviewRenderer::ScreenOrigin(layout, 0);
+  auto at = [&](int x, int y) { return PixelOf(picture, origin.x + x, origin.y + y); };
+  EXPECT_EQ(at(12, 10), (Rgba{10, 20, 30, 255})) << "inside: the handset's own colour";
+  EXPECT_EQ(at(33, 7), (Rgba{1, 2, 3, 255})) << "a colour the skin sets is not marked";
+  EXPECT_EQ(at(30, 4), (Rgba{1, 2, 3, 255}));
+  std::set<Rgba> outline;
+  for (int x = 4; x < 24; ++x) outline.insert(at(x, 4));
+  EXPECT_EQ(outline, (std::set<Rgba>{{255, 217, 0, 255}, {25, 25, 25, 255}}))
+      << "the outline is hatched in two colours";
+  bool textMarked = false;
+  for (int x = 0; x < 28 && !textMarked; ++x)
+    for (int y = 17; y < 30; ++y) textMarked = textMarked || at(x, y) == Rgba{255, 217, 0, 255};
+  EXPECT_TRUE(textMarked) << "a text in the handset's own colour is marked too";
+  cairo_font_face_destroy(font);
 }
 
 TEST_F(PreviewRendererTest, DecodesEachImageOnceThroughTheCache) {

@@ -89,7 +89,28 @@ CScreenLayout::Item ReadItem(const json& item, const std::string& where, int wid
   return result;
 }
 
+std::map<std::string, std::array<uint8_t, 3>> ReadOwnColours(const json& document) {
+  std::map<std::string, std::array<uint8_t, 3>> colours;
+  auto found = document.find("own_colours");
+  if (found == document.end()) return colours;
+  if (!found->is_object()) Fail("own_colours", "must be an object of fields and [R, G, B]");
+  for (const auto& [field, value] : found->items()) {
+    const std::string where = "own colour of " + field;
+    if (field.empty()) Fail("own_colours", "a field must be a non-empty text");
+    if (!value.is_array() || value.size() != 3) Fail(where, "must be [R, G, B]");
+    std::array<uint8_t, 3> rgb{};
+    for (size_t i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(Number(value[i], 0, 255, where));
+    colours[field] = rgb;
+  }
+  return colours;
+}
+
 }  // namespace
+
+const std::array<uint8_t, 3>* CScreenLayout::OwnColour(const std::string& field) const {
+  auto found = m_ownColours.find(field);
+  return found == m_ownColours.end() ? nullptr : &found->second;
+}
 
 bool CScreenLayout::Read(std::string_view text, std::string& error) {
   *this = CScreenLayout{};
@@ -105,6 +126,7 @@ bool CScreenLayout::Read(std::string_view text, std::string& error) {
     if (!screen.is_object()) Fail("screen", "must be an object");
     m_width = Number(Member(screen, "width", "screen"), 1, kMaxScreenSide, "screen width");
     m_height = Number(Member(screen, "height", "screen"), 1, kMaxScreenSide, "screen height");
+    m_ownColours = ReadOwnColours(document);
     const json& screens = Member(document, "screens", "layout");
     if (!screens.is_array() || screens.empty() || screens.size() > kMaxScreens) {
       Fail("screens", "must be a list of 1 to " + std::to_string(kMaxScreens) + " screens");

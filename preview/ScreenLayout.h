@@ -3,6 +3,9 @@
 // rectangles, sample texts in colour fields.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,9 @@ class CScreenLayout {
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   const std::vector<Screen>& Screens() const { return m_screens; }
+  // The colour the handset itself gives a colour field, which a skin's Color.none leaves in
+  // place; none when the layout does not say ("own_colours": {FIELD: [R, G, B]}).
+  const std::array<uint8_t, 3>* OwnColour(const std::string& field) const;
   // Every field the layout draws, each once, in the order first named.
   std::vector<std::string> FieldNames() const;
 
@@ -47,4 +53,5 @@ class CScreenLayout {
   int m_width = 0;
   int m_height = 0;
   std::vector<Screen> m_screens;
+  std::map<std::string, std::array<uint8_t, 3>> m_ownColours;
 };

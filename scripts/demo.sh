@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds ZEL and zel, then checks and converts the bundled example
-# packages into out/ with zel, shows one conversion as a calling application of ZEL sees it, and
-# ends by drawing the preview of the first converted example.
+# packages into out/ with zel, converts one example from its theme folder, shows one conversion as
+# a calling application of ZEL sees it, and ends by drawing the preview of the first converted
+# example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -36,6 +37,12 @@ done
 first=$(ls out/*-qtheme.zip | head -n 1)
 show unzip -l "$first"
 
+# A theme as its designer keeps it: an unpacked folder, read in place and never changed.
+mkdir -p out/from-folder
+show "$zel" check examples/amber_dusk
+show "$zel" convert examples/amber_dusk out/from-folder/amber_dusk-qtheme.zip
+show "$zel" preview -q examples/amber_dusk -o out/from-folder/amber_dusk-qtheme.png
+
 # What a calling application sees: ZEL's own console lines, run in its tree.
 input=$(ls out/examples/*.zip | head -n 1)
 output="$top/out/$(basename "${input%.zip}")-raw.zip"
@@ -57,3 +64,4 @@ picture=${first%.zip}.png
 report=${first%.zip}.html
 show "$zel" preview "$first" -o "$picture" --html "$report"
 echo "The preview of $first is $top/$picture (the report page: $top/$report)."
+echo "A live page of a theme folder that redraws on every save: $zel serve examples/amber_dusk"

@@ -23,9 +23,10 @@ declare -A max_len=(
   [skin_dump_fuzz]=8192
   [package_check_fuzz]=16384
   [preview_fuzz]=32768
+  [serve_admission_fuzz]=1024
 )
 targets=(spc_reader_fuzz skin_scheme_fuzz conv_tags_fuzz input_package_fuzz theme_script_fuzz
-         skin_dump_fuzz package_check_fuzz preview_fuzz)
+         skin_dump_fuzz package_check_fuzz preview_fuzz serve_admission_fuzz)
 
 scratch=$(mktemp -d /tmp/zel-fuzz-run.XXXXXX)
 echo "== fuzzing ${#targets[@]} targets for ${seconds} s each in $scratch"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Rebuilds the pictures of the README: each bundled example converted, then drawn on the screens
+# Rebuilds the pictures of the manual: each bundled example converted, then drawn on the screens
 # of its handset model by "zel preview", into docs/preview-<example>.png (the small screens of
-# the Kestrel K200 at twice their size).
+# the Kestrel K200 at twice their size), and the page of "zel serve" in docs/serve-page.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -21,3 +21,6 @@ for example in amber_dusk harbour_night; do
     -o "$top/docs/preview-$example.png"
   echo "docs/preview-$example.png"
 done
+# The live page of zel serve on the amber_dusk folder, as headless Chromium shows it.
+SCREENSHOT="$top/docs/serve-page.png" /usr/bin/python3 zelcli/Serve_test.py build/bin/zel examples
+echo "docs/serve-page.png"

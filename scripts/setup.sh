@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running the converter need; with
-# --browser also headless Chromium, which the test of the report page opens it in.
+# --browser also headless Chromium with its driver and Selenium, which the tests of the report page and of zel serve open it in.
 set -euo pipefail
 
 packages=(
@@ -12,8 +12,9 @@ packages=(
   zip unzip libarchive-tools 7zip python3 python3-jsonschema valgrind time file
   libcairo2-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core
   parallel openssh-client openssh-server rsync
+  libcpp-httplib-dev
 )
-[[ ${1:-} == --browser ]] && packages+=(chromium)
+[[ ${1:-} == --browser ]] && packages+=(chromium chromium-driver python3-selenium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,6 +25,7 @@
 #include "ResumeIndex.h"
 #include "OutputPackage.h"
 #include "PackagePreview.h"
+#include "ThemeFolder.h"
 #include "ZelRunner.h"
 #include "platform/BoundedFile.h"
 #include "platform/TextCodec.h"
@@ -99,23 +100,27 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
-  entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
   if (IsConvertedPackage(job.input)) {
+    entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
     entry.outcome = CatalogEntry::Outcome::Skipped;
     entry.key = std::string(ZelMessage::kConvertedPackage);
     entry.text = context.texts.Text(entry.key);
     return entry;
   }
+  // A theme folder that cannot be packed goes to ZEL as it is, which then says it is no zip.
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(job.input, theme, package)) package = job.input;
+  entry.inputSha256 = FileDigest::Sha256OfFile(package).value_or("");
   // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
   // once; a package that failed is unpacked for its check alone.
   std::optional<PackageCheckResult> check;
-  ZelRunResult result =
-      runner.Run({job.input, job.output, {}, [&](const std::string& unpacked) {
-                    check = CheckUnpackedPackage(context, unpacked);
-                  }});
+  ZelRunResult result = runner.Run({package, job.output, {}, [&](const std::string& unpacked) {
+                                      check = CheckUnpackedPackage(context, unpacked);
+                                    }});
   if (!result.converted) {
     if (interrupted()) return std::nullopt;
-    check = CheckPackage(context, job.input);
+    check = CheckPackage(context, package);
   }
   PutFindings(entry, *check, options.accepted);
   if (result.converted) {

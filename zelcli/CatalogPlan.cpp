@@ -10,6 +10,7 @@
 #include "ConvertCommand.h"
 #include "FileDigest.h"
 #include "MessageTexts.h"
+#include "ThemeFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TextCodec.h"
@@ -70,7 +71,9 @@ bool CCatalogPlan::Make(const std::vector<std::string>& paths, const std::string
   for (const std::string& path : paths) {
     std::string folder = RealFolder(path);
     std::string file = FileSystem::RealPath(path, FileSystem::LastName::Kept).value_or(path);
-    if (FileSystem::IsFolder(folder)) {
+    if (CThemeFolder::IsTheme(folder)) {
+      Add(kGivenFile, folder);
+    } else if (FileSystem::IsFolder(folder)) {
       AddFolder(folder);
     } else if (FileSystem::Exists(file)) {
       Add(kGivenFile, file);
@@ -94,7 +97,12 @@ void CCatalogPlan::AddFolder(const std::string& folder) {
   auto index = static_cast<uint32_t>(m_folders.size());
   m_folders.push_back(folder);
   for (const FileSystem::FolderEntry& entry : entries) {
-    if (entry.type == FileSystem::EntryType::Folder) AddFolder(HostPath::Join(folder, entry.name));
+    const std::string path = HostPath::Join(folder, entry.name);
+    if (entry.type == FileSystem::EntryType::Folder && CThemeFolder::IsTheme(path)) {
+      Add(index, entry.name);
+      continue;
+    }
+    if (entry.type == FileSystem::EntryType::Folder) AddFolder(path);
     if (entry.type == FileSystem::EntryType::File && IsPackageName(entry.name))
       Add(index, entry.name);
   }

@@ -13,7 +13,9 @@ struct CatalogJob {
 
 class CCatalogPlan {
  public:
-  // Each path is a package, or a folder searched with its sub-folders for "*.zip". The paths
+  // Each path is a package, a theme folder (one that holds the description file, ThemeFolder.h),
+  // or a folder searched with its sub-folders for "*.zip" and theme folders, which are
+  // packages and not searched further. The paths
   // given and the output folder are taken as the system resolves them, through links (a link
   // to a folder is that folder); links met inside a folder are not followed, and nothing inside
   // the output folder, by whatever path it is reached, is taken. Every package converts into

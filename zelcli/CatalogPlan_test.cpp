@@ -131,3 +131,19 @@ TEST(CatalogPlan, PathsAreTakenAsTheSystemResolvesThem) {
             (std::vector<std::string>{folder / "real/a.zip", folder / "real/out/a-qtheme.zip",
                                       folder / "other/b.zip"}));
 }
+
+TEST(CatalogPlan, AFolderThatHoldsADescriptionFileIsAThemeNotACatalog) {
+  CTempFolder folder;
+  for (const char* name : {"given/config.spc", "given/inner.zip", "in/a.zip", "in/found/config.spc",
+                           "in/found/deeper/b.zip", "in/plain/c.zip", "in/spc/config.spc/x.zip"})
+    folder.WriteFile(name, "bytes");
+
+  CCatalogPlan plan;
+  ASSERT_TRUE(plan.Make({folder / "given", folder / "in"}, folder / "out")) << plan.ErrorKey();
+  EXPECT_EQ(Inputs(plan, folder),
+            (std::vector<std::string>{"given", "in/a.zip", "in/found", "in/plain/c.zip",
+                                      "in/spc/config.spc/x.zip"}))
+      << "a theme's own zips are files of the theme, not packages of the catalog";
+  EXPECT_EQ(plan.Job(0).output, folder / "out/given-qtheme.zip");
+  EXPECT_EQ(plan.Job(2).output, folder / "out/found-qtheme.zip");
+}

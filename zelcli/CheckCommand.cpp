@@ -15,6 +15,7 @@
 #include "FileDigest.h"
 #include "MessageTexts.h"
 #include "Report.h"
+#include "ThemeFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "platform/TempBase.h"
@@ -69,7 +70,18 @@ Checked CheckOne(const CommandContext& context, const std::string& input,
     entry.text = context.texts.Text(entry.key);
     return checked;
   }
-  PackageCheckResult check = CheckPackage(context, input);
+  // A theme folder is checked as the zip of its contents.
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(input, theme, package)) {
+    entry.outcome = CatalogEntry::Outcome::Unreadable;
+    entry.key = std::string(ZelMessage::kThemeFolderNotPacked);
+    entry.text = context.texts.Text(entry.key);
+    checked.words = ErrorLine(context.texts, std::nullopt, entry.key, theme.Error());
+    return checked;
+  }
+  if (package != input) entry.inputSha256 = FileDigest::Sha256OfFile(package).value_or("");
+  PackageCheckResult check = CheckPackage(context, package);
   entry.outcome = check.readable ? CatalogEntry::Outcome::Checked : CatalogEntry::Outcome::Unreadable;
   entry.id = check.id;
   entry.key = check.key;
@@ -180,11 +192,12 @@ std::string FindingCounts(const CatalogEntry& entry) {
 
 CLI::App* CCheckCommand::Register(CLI::App& program) {
   CLI::App* command = program.add_subcommand(
-      "check",
-      "List what packages would lose or get wrong in the conversion, without converting them");
+      "check", "List what packages and theme folders would lose or get wrong in the conversion, "
+               "without converting them");
   command
       ->add_option("IN", m_paths,
-                   "the Norvek packages (.zip), and folders: every \"*.zip\" below them")
+                   "the Norvek packages (.zip) and theme folders (folders that hold config.spc), "
+                   "and other folders: every \"*.zip\" and theme folder below them")
       ->required();
   command->add_flag("--json", m_json, "print the result of each package as one JSON line");
   AddJobsOption(*command, m_jobs, "checks");
@@ -199,9 +212,11 @@ CLI::App* CCheckCommand::Register(CLI::App& program) {
 }
 
 int CCheckCommand::Run(const CommandContext& context) {
-  // A single package is checked as it is named, whatever its name ends with.
+  // A single package or theme folder is checked as it is named, whatever its name ends with.
   std::vector<std::string> inputs;
-  if (m_paths.size() == 1 && !FileSystem::IsFolder(m_paths[0])) {
+  const bool catalogFolder = m_paths.size() == 1 && FileSystem::IsFolder(m_paths[0]) &&
+                             !CThemeFolder::IsTheme(m_paths[0]);
+  if (m_paths.size() == 1 && !catalogFolder) {
     inputs.push_back(FileSystem::FullPath(m_paths[0]).value_or(m_paths[0]));
   } else {
     CCatalogPlan plan;
@@ -213,7 +228,7 @@ int CCheckCommand::Run(const CommandContext& context) {
     }
     for (size_t i = 0; i < plan.Count(); ++i) inputs.push_back(plan.Job(i).input);
   }
-  const bool many = inputs.size() > 1 || m_paths.size() > 1 || FileSystem::IsFolder(m_paths[0]);
+  const bool many = inputs.size() > 1 || m_paths.size() > 1 || catalogFolder;
 
   CInterruptCatch interrupts;
   unsigned jobs = m_jobs > 0 ? m_jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -9,12 +9,14 @@
 #include "HelpCommand.h"
 #include "ModelsCommand.h"
 #include "PreviewCommand.h"
+#include "ServeCommand.h"
 
 std::vector<std::unique_ptr<CCommand>> AllCommands() {
   std::vector<std::unique_ptr<CCommand>> commands;
   commands.push_back(std::make_unique<CConvertCommand>());
   commands.push_back(std::make_unique<CCheckCommand>());
   commands.push_back(std::make_unique<CPreviewCommand>());
+  commands.push_back(std::make_unique<CServeCommand>());
   commands.push_back(std::make_unique<CModelsCommand>());
   commands.push_back(std::make_unique<CHelpCommand>());
   return commands;

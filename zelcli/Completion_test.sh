@@ -37,7 +37,7 @@ expect() {
   [[ $got == "$want" ]] || fail "zel $* |: offered \"$got\", expected \"$want\""
 }
 
-expect "check convert help models preview" ""
+expect "check convert help models preview serve" ""
 expect "convert" con
 expect "--version" --ver
 expect "--quiet" convert --qu
@@ -58,7 +58,7 @@ expect "--accept --help --jobs --json -h -j" check --json -
 expect "Dir1 Doc.zip" convert --output-dir out D
 expect "" preview Doc.zip ""
 expect "-odd.zip Dir1 Doc.zip" check Doc.zip ""
-expect "check convert help models preview" help ""
+expect "check convert help models preview serve" help ""
 expect "" help convert ""
 # After "--" every word is an argument.
 expect "-odd.zip" convert -- -

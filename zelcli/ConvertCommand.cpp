@@ -16,6 +16,7 @@
 #include "PreviewCommand.h"
 #include "Report.h"
 #include "Spinner.h"
+#include "ThemeFolder.h"
 #include "ZelRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -69,11 +70,12 @@ std::string CConvertCommand::DefaultOutput(const std::string& input) {
 }
 
 CLI::App* CConvertCommand::Register(CLI::App& program) {
-  CLI::App* command =
-      program.add_subcommand("convert", "Convert a Norvek package into a Qualcomm theme package");
+  CLI::App* command = program.add_subcommand(
+      "convert", "Convert a Norvek package or theme folder into a Qualcomm theme package");
   command
       ->add_option("IN", m_paths,
-                   "the Norvek package (.zip) and the package to write (default: "
+                   "the Norvek package (.zip) or theme folder (one that holds config.spc) and the "
+                   "package to write (default: "
                    "<name>-qtheme.zip beside the input); with --output-dir, packages and folders")
       ->required();
   m_catalog.Register(*command);
@@ -106,19 +108,24 @@ int CConvertCommand::Run(const CommandContext& context) {
   ZelRunResult result;
   PackageCheckResult check;
   std::string about;
-  if (!FileSystem::IsFolder(FolderOf(output))) {
+  CThemeFolder theme;
+  std::string package;
+  if (!PackageOf(input, theme, package)) {
+    result = Refused(context, ZelMessage::kThemeFolderNotPacked);
+    about = theme.Error();
+  } else if (!FileSystem::IsFolder(FolderOf(output))) {
     result = Refused(context, ZelMessage::kOutputFolderMissing);
     about = FolderOf(output);
-  } else if (FileSystem::IsSameFile(input, output)) {
+  } else if (WouldChangeInput(input, output)) {
     result = Refused(context, ZelMessage::kOutputOverwritesInput);
     about = input + ", " + output;
   } else {
     // What ZEL would say of a package it cannot read, it says itself below.
-    check = CheckPackage(context, input);
+    check = CheckPackage(context, package);
     if (!json) PrintFindings(stderr, check, !quiet);
     CSpinner spinner(!quiet && !json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
-    result = ConvertUnlessStopped(runner, {input, output, [&spinner] { spinner.Turn(); }, {}},
+    result = ConvertUnlessStopped(runner, {package, output, [&spinner] { spinner.Turn(); }, {}},
                                   interrupts);
     // A Ctrl-C on a terminal reaches ZEL too, which then ends without its last line.
     if (!result.converted && interrupts.Requested()) {
@@ -132,7 +139,7 @@ int CConvertCommand::Run(const CommandContext& context) {
 
   CatalogEntry entry;
   entry.input = input;
-  entry.inputSha256 = FileDigest::Sha256OfFile(input).value_or("");
+  entry.inputSha256 = FileDigest::Sha256OfFile(package.empty() ? input : package).value_or("");
   entry.outcome = result.converted ? CatalogEntry::Outcome::Converted : CatalogEntry::Outcome::Failed;
   if (result.converted) {
     entry.output = output;

@@ -36,6 +36,7 @@ inline constexpr std::string_view kCancelled = "ZEL_CMD_Conversion_cancelled";
 inline constexpr std::string_view kConvTagsUnreadable = "ZEL_CMD_Convtag_folder_not_readable";
 inline constexpr std::string_view kPreviewFailed = "ZEL_CMD_Preview_failed";
 inline constexpr std::string_view kOutputOverwritesInput = "ZEL_CMD_Output_overwrites_input";
+inline constexpr std::string_view kThemeFolderNotPacked = "ZEL_CMD_Theme_folder_not_packed";
 // A catalog (zel convert --output-dir).
 inline constexpr std::string_view kInputNotFound = "ZEL_CMD_Input_not_found";
 inline constexpr std::string_view kNoPackages = "ZEL_CMD_No_packages_found";

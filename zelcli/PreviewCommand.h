@@ -1,5 +1,5 @@
-// "zel preview OUT.zip": the picture of a converted theme on its handset's screens, and its
-// report page.
+// "zel preview THEME": the picture of a theme on its handset's screens, and its report page; a
+// converted package is drawn as it is, a Norvek package or theme folder converted first.
 #pragma once
 
 #include <string>
@@ -28,6 +28,8 @@ class CPreviewCommand : public CCommand {
                                    const Options& options);
 
  private:
+  bool WriteTheme(const CommandContext& context);
+
   std::string m_package;
   Options m_options;
 };

@@ -142,6 +142,71 @@ TEST(ZelPreview, SamePackageGivesTheSameBytes) {
   EXPECT_EQ(ReadFileBytes(temp / "again.png"), ReadFileBytes(temp / "harbour_night-qtheme.png"));
 }
 
+TEST(ZelPreview, ANorvekPackageOrThemeFolderIsConvertedFirstAndDrawnAsItsConversion) {
+  CTempFolder temp;
+  Converted converted;
+  ASSERT_NO_FATAL_FAILURE(Convert(temp, "amber_dusk", converted));
+  fs::create_directories(temp / "folder");
+  fs::copy(std::string(ZEL_SOURCE_DIR) + "/examples/amber_dusk", temp / "folder/amber_dusk",
+           fs::copy_options::recursive);
+  const std::string expected = ReadFileBytes(temp / "amber_dusk-qtheme.png");
+  ASSERT_FALSE(expected.empty());
+  for (const char* theme : {"amber_dusk.zip", "folder/amber_dusk"}) {
+    SCOPED_TRACE(theme);
+    ProcessResult run = Zel(temp, {"preview", theme, "-o", "theme.png", "--html", "theme.html"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadFileBytes(temp / "theme.png") == expected) << "the picture of its conversion";
+    const std::string page = ReadFileBytes(temp / "theme.html");
+    EXPECT_NE(page.find("<h1>Amber Dusk</h1>\n<p class=\"facts\">by In"), std::string::npos);
+    EXPECT_NE(page.find("version 1.2 &middot; model Kestrel_K200"), std::string::npos);
+    EXPECT_NE(page.find(".col line 15</span>: none in the skin"), std::string::npos)
+        << "line 15 of amber_dusk.col is unset and drawn in the handset's own colour";
+    EXPECT_NE(page.find("[unknown-key]"), std::string::npos) << "the findings are on the page";
+    EXPECT_FALSE(fs::exists(temp / "folder/amber_dusk-qtheme.zip")) << "nothing converted is kept";
+  }
+  ProcessResult beside = Zel(temp, {"preview", "-q", "folder/amber_dusk"});
+  ASSERT_EQ(beside.exitCode, 0) << beside.err;
+  EXPECT_TRUE(ReadFileBytes(temp / "folder/amber_dusk-qtheme.png") == expected);
+  EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "the temporary folder is removed";
+}
+
+TEST(ZelPreview, APictureOrPageThatIsTheThemeOrLiesInItsFolderIsRefused) {
+  CTempFolder temp;
+  fs::copy(std::string(ZEL_SOURCE_DIR) + "/examples/amber_dusk", temp / "folder",
+           fs::copy_options::recursive);
+  fs::copy_file(std::string(ZEL_E2E_EXAMPLES) + "/amber_dusk.zip", temp / "amber_dusk.zip");
+  fs::create_symlink("folder", temp / "linked");
+  const std::string zipBytes = ReadFileBytes(temp / "amber_dusk.zip");
+  const std::string wallpaper = ReadFileBytes(temp / "folder/wallpaper.png");
+  ASSERT_FALSE(wallpaper.empty());
+  struct Case {
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {{"preview", "amber_dusk.zip", "-o", "amber_dusk.zip"}},
+      {{"preview", "amber_dusk.zip", "-o", "x.png", "--html", "./amber_dusk.zip"}},
+      {{"preview", "folder", "-o", "folder/wallpaper.png"}},
+      {{"preview", "folder", "-o", "x.png", "--html", "linked/report.html"}},
+      {{"preview", "linked", "-o", "folder/new.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2] + " " + c.arguments[3]);
+    ProcessResult run = Zel(temp, c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("ZEL_CMD_Output_overwrites_input"), std::string::npos) << run.err;
+    EXPECT_TRUE(ReadFileBytes(temp / "amber_dusk.zip") == zipBytes);
+    EXPECT_TRUE(ReadFileBytes(temp / "folder/wallpaper.png") == wallpaper);
+    EXPECT_FALSE(fs::exists(temp / "x.png"));
+    EXPECT_FALSE(fs::exists(temp / "folder/new.png"));
+    EXPECT_FALSE(fs::exists(temp / "folder/report.html"));
+  }
+  // Beside the folder is not in it, and the picture arrives whole.
+  ProcessResult beside = Zel(temp, {"preview", "-q", "folder", "-o", "folder.png"});
+  ASSERT_EQ(beside.exitCode, 0) << beside.err;
+  EXPECT_EQ(ReadFileBytes(temp / "folder.png").substr(1, 3), "PNG");
+  for (const auto& entry : fs::directory_iterator(temp.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind(".zel-", 0), 0u) << entry.path();
+}
+
 TEST(ZelPreview, BadInputGivesAMessageAndNoPicture) {
   CTempFolder temp;
   Converted converted;
@@ -152,11 +217,15 @@ TEST(ZelPreview, BadInputGivesAMessageAndNoPicture) {
     if (entry.name.ends_with("-skin.bar")) damaged.back().bytes[20] ^= 0x01;
   }
   ASSERT_TRUE(WriteZipFixture(temp / "damaged.zip", damaged));
+  // A Norvek package is converted first; one without its skin scheme does not convert.
+  ASSERT_TRUE(WriteZipFixture(temp / "unconvertible.zip", {{"config.spc",
+                                                            "<?xml version=\"1.0\"?><theme><model "
+                                                            "name=\"Kestrel_K200\"/></theme>"}}));
   struct Case {
     std::vector<std::string> arguments;
     const char* said;
   } cases[] = {
-      {{"preview", "amber_dusk.zip", "-o", "x.png"}, "holds no skin"},
+      {{"preview", "unconvertible.zip", "-o", "x.png"}, "unconvertible.zip: "},
       {{"preview", "damaged.zip", "-o", "x.png"}, "the skin amberdusk-skin.bar is damaged"},
       {{"preview", converted.package, "--model", "Osprey_O1", "-o", "x.png", "--html", "x.html"},
        "no screen layout for the model Osprey_O1"},

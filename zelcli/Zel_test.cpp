@@ -263,7 +263,7 @@ TEST(Zel, AnUnknownCommandIsNamedWithTheCommandsThereAre) {
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.find("zel: error: unknown command \"bogus\"; the commands are convert, "
-                           "check, preview, models, help\n"),
+                           "check, preview, serve, models, help\n"),
               0u)
         << run.err;
     EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
