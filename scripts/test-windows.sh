@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (ZEL.exe, ZELKernel.dll, themec.exe) with mingw-w64 and tests them
 # under wine, in a wine prefix of this build's own: the packages of the Windows build are compared
-# with those of the Linux builds (built here where missing), and the unit tests that run under
-# wine run through CTest.
+# with those of the Linux default build (built here where missing), and the unit tests that run
+# under wine run through CTest.
 #
 #   scripts/test-windows.sh            # ZEL_WINDOWS_UNIT_TESTS=0 leaves the unit tests out
 set -euo pipefail
@@ -65,8 +65,8 @@ grep -q '^CThemeConverter::~CThemeConverter()$' <<<"$exports"
 grep -q '^CQThemeCreator::~CQThemeCreator()$' <<<"$exports"
 grep -q '^CZELKernel::ConvertTheme(int, int)$' <<<"$exports"
 
-# The Windows build deflates with zlib alone: its packages are the same bytes as those of the
-# Linux build without the faster engines, and hold the same entries as those of the default one.
+# The Windows build deflates with the same engines as the Linux default build (windows-deps.sh
+# builds libdeflate and ISA-L from Debian's sources): its packages are the same bytes.
 echo "== packages of both builds"
 linux_build() {
   local dir=$1; shift
@@ -75,9 +75,11 @@ linux_build() {
 }
 scripts/setup.sh
 [[ -x build/dist/ZEL ]] || linux_build build
-linux_build build-zlib -DZEL_FAST_DEFLATE=OFF
-python3 tests/cross_build_packages.py build-zlib/dist build-windows/dist
-python3 tests/cross_build_packages.py --entries-only build/dist build-windows/dist
+grep -q '^ISAL_FOUND:INTERNAL=1' build/CMakeCache.txt ||
+  { echo "the Linux build in build/ deflates with zlib alone; the packages cannot be compared" >&2; exit 1; }
+grep -q '^ISAL_FOUND:INTERNAL=1' build-windows/CMakeCache.txt ||
+  { echo "the Windows build deflates with zlib alone" >&2; exit 1; }
+python3 tests/cross_build_packages.py build/dist build-windows/dist
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   # The unit tests of every layer and of the theme compiler; the tests that need links, POSIX

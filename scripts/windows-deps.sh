@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the mingw-w64 cross compiler and builds the static Windows libraries (minizip, libxml2,
-# Lua, GoogleTest) from Debian's own sources into a cache folder outside the clone, keyed by the
+# Lua, GoogleTest, the deflate engines libdeflate and ISA-L) from Debian's own sources into a cache folder outside the clone, keyed by the
 # package versions; a second run finds them there and builds nothing. Prints the prefix folder.
 #
 #   scripts/windows-deps.sh            # ZEL_MINGW_CACHE overrides ~/.cache/zel-mingw
@@ -14,7 +14,7 @@ log() { echo "windows-deps: $*" >&2; }
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-          googletest nlohmann-json3-dev cmake dpkg-dev lz4)
+          googletest nlohmann-json3-dev cmake dpkg-dev lz4 nasm make)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -51,6 +51,7 @@ versions="minizip=$(source_version minizip) libxml2=$(source_version libxml2)"
 versions+=" lua5.4=$(source_version lua5.4) googletest=$(installed_version googletest)"
 versions+=" zlib=$(installed_version libz-mingw-w64-dev) nlohmann=$(installed_version nlohmann-json3-dev)"
 versions+=" gcc=$(installed_version g++-mingw-w64-x86-64-posix)"
+versions+=" libdeflate=$(source_version libdeflate) libisal=$(source_version libisal) nasm=$(installed_version nasm)"
 versions+=" script=$(cat "$0" "$root"/cmake/mingw-w64-x86_64.cmake | sha256sum | cut -c1-16)"
 key=$(echo "$versions" | sha256sum | cut -c1-16)
 prefix=$cache/$key
@@ -138,6 +139,43 @@ Description: Lua language engine
 Version: $(source_version lua5.4)
 Libs: -L\${prefix}/lib -llua5.4
 Cflags: -I\${prefix}/include/lua5.4
+EOF
+)
+
+# libdeflate: its static library, made by its own makefile, which knows mingw.
+(
+  src=$(fetch libdeflate)
+  cd "$src"
+  make -s CC="$cc" AR=$host-ar libdeflatestatic.lib -j"$jobs" >/dev/null
+  cp libdeflatestatic.lib "$prefix"/lib/libdeflate.a
+  cp libdeflate.h "$prefix"/include/
+  cat > "$prefix"/lib/pkgconfig/libdeflate.pc <<EOF
+prefix=$prefix
+Name: libdeflate
+Description: Fast implementation of DEFLATE, zlib, and gzip
+Version: $(source_version libdeflate)
+Libs: -L\${prefix}/lib -ldeflate
+Cflags: -I\${prefix}/include
+EOF
+)
+
+# ISA-L: the deflate and CRC units, with nasm's win64 objects and the same run-time choice of
+# the widest code the processor runs as the Linux library, so that both deflate alike.
+(
+  src=$(fetch libisal)
+  cd "$src"
+  make -s -f Makefile.unx arch=mingw CC="$cc" AS=nasm DEBUG= DEBUG_nasm= units="igzip crc" \
+    -j"$jobs" lib >/dev/null 2>&1
+  cp bin/isa-l.a "$prefix"/lib/libisal.a
+  mkdir -p "$prefix"/include/isa-l
+  cp include/igzip_lib.h include/crc.h include/types.h "$prefix"/include/isa-l/
+  cat > "$prefix"/lib/pkgconfig/libisal.pc <<EOF
+prefix=$prefix
+Name: libisal
+Description: Library for storage systems
+Version: $(source_version libisal)
+Libs: -L\${prefix}/lib -lisal
+Cflags: -I\${prefix}/include
 EOF
 )
 
