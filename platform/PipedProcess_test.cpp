@@ -4,20 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "platform/FileSystem.h"
 #include "testing/TempFolder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string WriteScript(const CTempFolder& temp, const std::string& body) {
-  std::string path = temp.WriteFile("child.sh", "#!/bin/sh\n" + body);
-  fs::permissions(path, fs::perms::owner_all);
-  return path;
-}
+const std::string kChild = ZEL_TEST_CHILD;
 
 std::string ReadAll(CPipedProcess& process) {
   std::string output;
@@ -28,13 +22,13 @@ std::string ReadAll(CPipedProcess& process) {
 
 TEST(PipedProcess, OutputArgumentsFolderAndVariablesReachTheCaller) {
   CTempFolder temp;
-  std::string script = WriteScript(
-      temp,
-      "echo \"$1|$2\"; pwd; echo \"$ZEL_PIPE_TEST\"; echo err >&2; read x; echo \"in:$x\"\n"
-      "exit 3\n");
   CPipedProcess process;
-  ASSERT_TRUE(process.Start(script, {"a b", "%s"}, temp.Path(), {{"ZEL_PIPE_TEST", "v=1"}}));
-  EXPECT_EQ(ReadAll(process), "a b|%s\n" + fs::canonical(temp.Path()).string() + "\nv=1\nin:\n");
+  ASSERT_TRUE(process.Start(kChild,
+                            {"out", "a b", "out", "%s", "pwd", "env", "ZEL_PIPE_TEST",
+                             "err", "err", "stdin", "exit", "3"},
+                            temp.Path(), {{"ZEL_PIPE_TEST", "v=1"}}));
+  EXPECT_EQ(ReadAll(process),
+            "a b\n%s\n" + *FileSystem::FullPath(temp.Path()) + "\nv=1\nnothing-to-read\n");
   EXPECT_EQ(process.Wait(), 3);
   EXPECT_EQ(process.Wait(), 3);
 }
@@ -45,14 +39,12 @@ TEST(PipedProcess, AProgramThatCannotStartIsReported) {
   EXPECT_FALSE(missing.Start(temp / "no-such-program", {}, "", {}));
   EXPECT_EQ(missing.Wait(), std::nullopt);
   CPipedProcess badFolder;
-  EXPECT_FALSE(badFolder.Start("/bin/true", {}, temp / "no-such-folder", {}));
+  EXPECT_FALSE(badFolder.Start(kChild, {}, temp / "no-such-folder", {}));
 }
 
 TEST(PipedProcess, KillFromAnotherThreadEndsAWaitingRead) {
-  CTempFolder temp;
-  std::string script = WriteScript(temp, "echo started\nexec sleep 30\n");
   CPipedProcess process;
-  ASSERT_TRUE(process.Start(script, {}, "", {}));
+  ASSERT_TRUE(process.Start(kChild, {"out", "started", "sleep", "30000"}, "", {}));
   std::string output;
   ASSERT_TRUE(process.ReadSome(output));
   EXPECT_EQ(output, "started\n");

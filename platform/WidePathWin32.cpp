@@ -23,12 +23,15 @@ std::wstring CurrentFolderWide() {
   return folder;
 }
 
-// The system's own absolute form, for the rare drive-relative ("C:x") and rooted ("\x") forms.
-std::wstring SystemFullPath(const std::wstring& path) {
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+// The current folder of the drive, as the system keeps it for the drive-relative form "C:x";
+// only the drive is resolved, so no name of the path passes through the system's own
+// resolution, which strips a trailing "." or " " from names.
+std::wstring DriveFolder(wchar_t drive) {
+  std::wstring driveOnly{drive, L':'};
+  DWORD size = ::GetFullPathNameW(driveOnly.c_str(), 0, nullptr, nullptr);
   if (size == 0) return {};
   std::wstring full(size, L'\0');
-  DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  DWORD length = ::GetFullPathNameW(driveOnly.c_str(), size, full.data(), nullptr);
   if (length == 0 || length >= size) return {};
   full.resize(length);
   return full;
@@ -47,6 +50,55 @@ size_t RootLength(const std::wstring& path) {
   return 0;
 }
 
+// The names of the path from the position on, with "." and ".." resolved.
+std::vector<std::wstring> NamesOf(const std::wstring& path, size_t from) {
+  std::vector<std::wstring> names;
+  size_t start = from;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSlash(path[end])) ++end;
+    std::wstring name = path.substr(start, end - start);
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != L".") {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+// The name as the system's own resolution leaves it.
+std::wstring WithoutTrailingDotsAndSpaces(std::wstring name) {
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+  return name;
+}
+
+// The system's absolute form of a rooted path ("\x"), which decides its drive or share (wine,
+// for one, takes an existing "/x" for a path of its Unix side, on the drive it maps there), with
+// the names that the system stripped of their trailing dots and spaces given back as written.
+std::wstring RootedFullPath(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  size_t root = RootLength(full);
+  if (root == 0) return {};
+  std::vector<std::wstring> written = NamesOf(path, 0);
+  std::vector<std::wstring> resolved = NamesOf(full, root);
+  for (size_t i = written.size(), j = resolved.size();
+       i > 0 && j > 0 && WithoutTrailingDotsAndSpaces(written[i - 1]) == resolved[j - 1]; --i, --j)
+    resolved[j - 1] = written[i - 1];
+  std::wstring result = full.substr(0, root);
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    if (i > 0) result += L'\\';
+    result += resolved[i];
+  }
+  return result;
+}
+
 std::wstring AbsoluteWide(std::string_view path) {
   std::wstring wide = Wide(path);
   if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
@@ -54,8 +106,12 @@ std::wstring AbsoluteWide(std::string_view path) {
   if (root == 0) {
     bool rooted = !wide.empty() && IsSlash(wide[0]);
     bool driveRelative = wide.size() >= 2 && IsLetter(wide[0]) && wide[1] == L':';
-    if (rooted || driveRelative) {
-      wide = SystemFullPath(wide);
+    if (driveRelative) {
+      std::wstring folder = DriveFolder(wide[0]);
+      if (folder.empty()) return {};
+      wide = folder + L'\\' + wide.substr(2);
+    } else if (rooted) {
+      wide = RootedFullPath(wide);
     } else {
       std::wstring current = CurrentFolderWide();
       if (current.empty()) return {};
@@ -69,19 +125,7 @@ std::wstring AbsoluteWide(std::string_view path) {
     if (c == L'/') c = L'\\';
   }
   if (result.back() != L'\\') result += L'\\';
-  std::vector<std::wstring> parts;
-  size_t start = root;
-  while (start <= wide.size()) {
-    size_t end = start;
-    while (end < wide.size() && !IsSlash(wide[end])) ++end;
-    std::wstring part = wide.substr(start, end - start);
-    if (part == L"..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != L".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  std::vector<std::wstring> parts = NamesOf(wide, root);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) result += L'\\';
     result += parts[i];

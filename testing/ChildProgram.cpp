@@ -5,12 +5,15 @@
 //   args        writes each remaining argument as "[ARG]" on a line of its own, and stops
 //   stdin       writes "read:LINE" for a line read from standard input, else "nothing-to-read"
 //   pwd         writes the current folder
+//   env NAME    writes the value of the variable NAME, or "(unset)"
 //   write F T   writes T into the file F
 //   copy F T    copies the file F to T
 //   remove F    removes the file F
 //   same A B    ends with the exit code 2 unless A and B are the same text
 //   sleep MS    waits MS milliseconds
 //   lock F      waits until it holds the lock on the file F (kept until the program ends)
+//   run P ARG.. starts the program P with the remaining arguments, its output discarded, and
+//               ends with its exit code once it ends
 //   exit N      ends with the exit code N
 // The commands are its arguments, or, when a script (ChildScript.h) ends the program's own file,
 // the script's words, where "$1", "$2", ... stand for the arguments and "$@" for all of them:
@@ -28,9 +31,11 @@
 #include <vector>
 
 #include "platform/ConsoleProgram.h"
+#include "platform/Environment.h"
 #include "platform/File.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "testing/ChildScript.h"
 
 namespace {
@@ -94,6 +99,12 @@ int main(int argc, char** argv) {
       }
     } else if (command == "pwd") {
       std::cout << FileSystem::CurrentFolder().value_or("?") << "\n" << std::flush;
+    } else if (command == "env") {
+      std::cout << Environment::Get(next()).value_or("(unset)") << "\n" << std::flush;
+    } else if (command == "run") {
+      std::string program = next();
+      std::vector<std::string> rest(arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+      return Process::RunAndWait(program, rest, "", nullptr).value_or(127);
     } else if (command == "write") {
       std::string path = next();
       CFile file = CFile::CreateForWrite(path);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Converts the same packages with the Linux and the Windows build and compares the results.
 
-Usage: python3 tests/cross_build_packages.py [--entries-only] LINUX_DIST WINDOWS_DIST
+Usage: python3 tests/cross_build_packages.py [--entries-only] [--wine-locale L] LINUX_DIST WINDOWS_DIST
 
 LINUX_DIST holds ZEL, WINDOWS_DIST holds ZEL.exe (run through wine, with the caller's
 WINEPREFIX). With --entries-only the deflated bytes may differ (a Linux build deflating with
@@ -14,6 +14,15 @@ the same bytes, names, flags, methods, sizes, attributes and extra fields, and t
 must be byte for byte the same apart from the time stamps of the files made during the run (the
 compiled skin and the descriptors), which must lie within the run. Copied files keep the time
 stamps of the input on both.
+
+Then a table of names beyond the ANSI code page of any Windows system (CJK, an astral
+character, "Caf\u00e9", names ending in ".") is converted by both: each case names the theme's
+title, the temporary folder (TEMP and TMP, in its absolute, rooted "\\x" or drive-relative "Z:x"
+form), the input package and the output package, and holds a content file whose final name ends
+in ".". The Windows runs set TEMP through the Windows parent of the tests
+(WINDOWS_DIST/../tests/zel_windows_parent.exe), since wine hands a program started from Linux
+the TEMP of its prefix. --wine-locale runs wine in that locale (for instance ja_JP.UTF-8, whose
+ANSI code page is 932; LOCPATH may name a folder where localedef made it).
 """
 
 import os
@@ -113,6 +122,23 @@ def make_inputs(folder):
     return inputs
 
 
+# (label, title, TEMP form, TEMP folder, input package, output package); the paths lie below a
+# folder of each system's own.
+NAME_CASES = [
+    ("accent", "Caf\u00e9 cr\u00e8me", "absolute", "temp Caf\u00e9", "caf\u00e9.zip",
+     "out Caf\u00e9/caf\u00e9.zip"),
+    ("cjk", "\u30c6\u30fc\u30de \u4e3b\u9898", "absolute", "\u4e34\u65f6 \u30c6\u30f3\u30d7",
+     "\u4e3b\u9898.zip", "\u51fa\u529b/\u30c6\u30fc\u30de.zip"),
+    ("astral", "Smile \U0001f600", "absolute", "temp \U0001f600", "\U0001f600.zip",
+     "out \U0001f600/\U0001f600 theme.zip"),
+    ("dots", "Dotted.", "absolute", "temp.", "dotted..zip", "out./dotted..zip"),
+    ("rooted temp", "Caf\u00e9 \u4e3b\u9898", "rooted", "rooted temp \u4e3b", "rooted.zip",
+     "rooted/caf\u00e9.zip"),
+    ("drive-relative temp", "\U0001f600 Caf\u00e9", "drive-relative", "drive temp \U0001f600",
+     "drive.zip", "drive/\U0001f600.zip"),
+]
+
+
 def run(command, cwd, environment):
     started = time.time()
     result = subprocess.run(command, cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
@@ -187,9 +213,79 @@ def compare(name, source, linux, windows, problems, entries_only):
         problems.append(f"{name}: the archives differ beyond the entry times")
 
 
+def named_package(template, path, title):
+    """The template package with the title and a wallpaper named "wallpaper.", whose final name
+    ends in "." as that of a content file without an extension does."""
+    shutil.copy(template, path)
+
+    def rename(name, data):
+        if name == "config.spc":
+            text = data.decode("utf-8").replace("Bench Typical", title)
+            return name, text.replace('file="wallpaper.jpg"', 'file="wallpaper."').encode("utf-8")
+        return ("wallpaper." if name == "wallpaper.jpg" else name), data
+
+    rewrite_entries(path, rename)
+
+
+def windows_temp(folder, form, cwd):
+    """TEMP in the form the case names, as ZEL.exe started in cwd reads it."""
+    absolute = windows_path(folder)
+    if form == "rooted":
+        return absolute[2:]
+    if form == "drive-relative":
+        return "Z:" + os.path.relpath(folder, cwd).replace("/", "\\")
+    return absolute
+
+
+def convert_names(scratch, template, linux_dist, windows_dist, wine, parent, problems,
+                  entries_only):
+    """Converts every name case with both builds; returns how many both converted."""
+    converted = 0
+    for label, title, form, temp, package, output in NAME_CASES:
+        case = scratch / "names" / label
+        source = case / "in" / package
+        outputs = {}
+        for system in ("linux", "windows"):
+            (case / system / temp).mkdir(parents=True)
+            outputs[system] = case / system / output
+            outputs[system].parent.mkdir(parents=True, exist_ok=True)
+        source.parent.mkdir(parents=True)
+        named_package(template, source, title)
+        linux_temp = str(case / "linux" / temp)
+        linux = run([str(linux_dist / "ZEL"), str(source), str(outputs["linux"])], linux_dist,
+                    dict(LINUX_ENVIRONMENT, TEMP=linux_temp, TMP=linux_temp))
+        value = windows_temp(case / "windows" / temp, form, windows_dist)
+        windows = run([wine, str(parent), "--set", f"TEMP={value}", "--set", f"TMP={value}", "--",
+                       windows_path(windows_dist / "ZEL.exe"), windows_path(source),
+                       windows_path(outputs["windows"])], windows_dist, WINE_ENVIRONMENT)
+        if linux[:2] != windows[:2] or linux[0] != 0:
+            problems.append(f"names/{label}: exit {linux[0]} {linux[1]!r} / {windows[0]} "
+                            f"{windows[1]!r}")
+            continue
+        compare(f"names/{label}", source, (outputs["linux"], linux[2]),
+                (outputs["windows"], windows[2]), problems, entries_only)
+        names = [i.filename for i in zipfile.ZipFile(outputs["windows"]).infolist()]
+        if not any(name.endswith(".") for name in names):
+            problems.append(f"names/{label}: no entry ends in '.': {names}")
+        staged = case / "windows" / temp / "ZEL-Temp" / "QTheme"
+        if staged.is_dir():
+            on_disk = sorted(p.name for p in staged.iterdir() if p.is_file()
+                             and not p.name.endswith((".lua", ".exe")))
+            if on_disk != sorted(names):
+                problems.append(f"names/{label}: staged {on_disk}, packed {sorted(names)}")
+        else:
+            problems.append(f"names/{label}: no work tree in the temporary folder {value}")
+        converted += 1
+    return converted
+
+
 def main(argv):
     entries_only = "--entries-only" in argv
     argv = [a for a in argv if a != "--entries-only"]
+    if "--wine-locale" in argv:
+        at = argv.index("--wine-locale")
+        WINE_ENVIRONMENT.update(LC_ALL=argv[at + 1])
+        del argv[at:at + 2]
     if len(argv) != 3:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
@@ -197,6 +293,10 @@ def main(argv):
     wine = shutil.which("wine")
     if wine is None:
         print("wine is not installed", file=sys.stderr)
+        return 2
+    parent = windows_dist.parent / "tests" / "zel_windows_parent.exe"
+    if not parent.exists():
+        print(f"the Windows parent of the tests is missing: {parent}", file=sys.stderr)
         return 2
     problems = []
     with tempfile.TemporaryDirectory(prefix="zel-cross-") as scratch:
@@ -225,6 +325,9 @@ def main(argv):
                     entries_only)
             converted += 1
         print(f"{len(inputs)} inputs, {converted} converted by both builds")
+        named = convert_names(scratch, inputs["typical"], linux_dist, windows_dist, wine,
+                              windows_path(parent), problems, entries_only)
+        print(f"{len(NAME_CASES)} name cases, {named} converted by both builds")
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -106,6 +106,7 @@ bool CSkinWriter::Write(CSkin& skin, const std::string& outputPath, std::string&
   CFile file = CreateTempFile(tempFolder, HostPath::FileNameOf(outputPath), tempPath);
   if (!file.IsOpen()) {
     error = "cannot create a temporary file in " + tempFolder;
+    RemoveQuietly(tempFolder);
     return false;
   }
   bool written = WriteContent(file, skin, error);

@@ -52,7 +52,11 @@ zip_fileinfo EntryFacts(const std::string& path, std::optional<int64_t> latest) 
   // With the MS-DOS field 0, minizip encodes the fields above.
   info.dosDate = 0;
   info.internal_fa = 0;
-  info.external_fa = FileSystem::FileAttributeWord(path);
+  // Only regular files become entries, each marked as the archive attribute (0x20) alone, as
+  // Linux writes it: the attributes of the staged file on the user's disk (compressed,
+  // encrypted, indexed ...) would make the package depend on how that disk is set up.
+  constexpr uLong kRegularFileAttribute = 0x20;
+  info.external_fa = kRegularFileAttribute;
   return info;
 }
 

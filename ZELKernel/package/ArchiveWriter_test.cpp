@@ -72,6 +72,24 @@ TEST(ArchiveWriter, EntriesHoldTheFileBytesDeflatedWithTheirFacts) {
   }
 }
 
+// A staged file that is read-only (on Windows an attribute of the file, as are compressed,
+// encrypted and not indexed) is still marked as a plain file: the package does not depend on
+// how the user's disk is set up.
+TEST(ArchiveWriter, TheAttributeWordIsThatOfAPlainFileWhateverTheFileCarries) {
+  CTempFolder folder;
+  std::string path = folder.WriteFile("theme/locked.png", "png");
+  fs::permissions(path, fs::perms::owner_read);
+  std::string package = folder / "out.zip";
+  CArchiveWriter writer;
+  ASSERT_TRUE(writer.Open(package, folder / "theme", false));
+  ASSERT_TRUE(writer.AddFile("locked.png", false));
+  ASSERT_TRUE(writer.Close());
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<ZipFixtureRead> read = ReadZipFixture(package);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].externalAttributes, 0x20u);
+}
+
 TEST(ArchiveWriter, OtherReadersAcceptTheArchiveAndSeeTheSameEntries) {
   CTempFolder folder;
   std::vector<Input> inputs = {

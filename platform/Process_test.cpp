@@ -1,5 +1,6 @@
-// Tests of starting a program on Windows, with the tests' child program: its output in the log,
-// its exit code, its arguments through the command line, its folder and its standard input.
+// Tests of starting a program and waiting for it, with the tests' child program on every system:
+// its output in the log, its exit code, its arguments through the command line, its folder and
+// its standard input.
 #include <gtest/gtest.h>
 
 #include <optional>
