@@ -52,6 +52,11 @@ bool TestsWindowsBuild() {
 
 std::string ZelProgram() { return DistFolder() + (TestsWindowsBuild() ? "/ZEL.exe" : "/ZEL"); }
 
+std::string CliProgram() {
+  return (fs::path(DistFolder()).parent_path() / "bin" / (TestsWindowsBuild() ? "zel.exe" : "zel"))
+      .string();
+}
+
 std::string ProgramPath(const std::string& path) {
   if (!TestsWindowsBuild() || path.empty() || path.front() != '/') return path;
   std::string windows = "Z:" + path;

@@ -24,6 +24,9 @@ bool TestsWindowsBuild();
 std::string DistFolder();
 // ZEL of the runnable tree (ZEL.exe in the Windows build's).
 std::string ZelProgram();
+// zel of the build under test: bin/zel beside the runnable tree (bin/zel.exe in the Windows
+// build's), which finds the tree in ../dist.
+std::string CliProgram();
 
 // The path as the programs of the build under test take it: under wine, "/a/b" is "Z:\a\b";
 // a relative path or any other text is handed on as it is.

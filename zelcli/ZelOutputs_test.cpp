@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "BuildUnderTest.h"
 #include "ChildProcess.h"
 #include "TmpfsMount.h"
 #include "testing/RunProcess.h"
@@ -62,7 +63,8 @@ class ZelOutputsTest : public ::testing::Test {
   }
 
   ProcessRequest Request(const std::vector<std::string>& arguments) const {
-    return {ZEL_CLI_PROGRAM, arguments, m_temp / "elsewhere", {{"TEMP", m_temp / "tmp"}}};
+    return RequestForBuildUnderTest(
+        {CliProgram(), arguments, m_temp / "elsewhere", {{"TEMP", m_temp / "tmp"}}});
   }
   ProcessResult Zel(const std::vector<std::string>& arguments) const {
     return RunProcess(Request(arguments));

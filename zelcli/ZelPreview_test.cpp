@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BuildUnderTest.h"
 #include "ImageDecoding.h"
 #include "OutputPackage.h"
 #include "PreviewRenderer.h"
@@ -21,9 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs zel of the build under test (zel.exe under wine for the Windows build).
+ProcessResult RunZel(const ProcessRequest& request) {
+  return RunProcess(RequestForBuildUnderTest(request));
+}
+
 ProcessResult Zel(const CTempFolder& temp, const std::vector<std::string>& arguments) {
   fs::create_directories(temp / "tmp");
-  return RunProcess({ZEL_CLI_PROGRAM, arguments, temp.Path(), {{"TEMP", temp / "tmp"}}});
+  return RunZel({CliProgram(), arguments, temp.Path(), {{"TEMP", temp / "tmp"}}});
 }
 
 // A converted example, with its skin and its model's layout read back.
@@ -52,9 +58,8 @@ void Convert(const CTempFolder& temp, const std::string& example, Converted& out
 
 void ReadLayout(const std::string& model, CScreenLayout& layout) {
   std::string error;
-  ASSERT_TRUE(layout.Read(
-      ReadFileBytes(std::string(ZEL_BINARY_DIR) + "/dist/convtags/layout_" + model + ".json"),
-      error))
+  ASSERT_TRUE(
+      layout.Read(ReadFileBytes(DistFolder() + "/convtags/layout_" + model + ".json"), error))
       << error;
 }
 

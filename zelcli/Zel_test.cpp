@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BuildUnderTest.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 #include "testing/ZipFixture.h"
@@ -21,6 +22,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs zel of the build under test (zel.exe under wine for the Windows build).
+ProcessResult RunZel(const ProcessRequest& request) {
+  return RunProcess(RequestForBuildUnderTest(request));
+}
 
 std::string ExamplePackage(const std::string& name) {
   return std::string(ZEL_E2E_EXAMPLES) + "/" + name + ".zip";
@@ -32,10 +38,10 @@ ProcessResult RunZelCommand(const CTempFolder& temp, const std::vector<std::stri
                             const std::string& folder = "") {
   fs::create_directories(temp / "tmp");
   fs::create_directories(temp / "elsewhere");
-  return RunProcess({ZEL_CLI_PROGRAM,
-                     arguments,
-                     folder.empty() ? temp / "elsewhere" : folder,
-                     {{"TEMP", temp / "tmp"}}});
+  return RunZel({CliProgram(),
+                 arguments,
+                 folder.empty() ? temp / "elsewhere" : folder,
+                 {{"TEMP", temp / "tmp"}}});
 }
 
 bool IsEmptyFolder(const std::string& path) { return fs::is_empty(path); }
@@ -56,11 +62,12 @@ TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
 }
 
 TEST(Zel, ASpinnerTurnsOnATerminalOnly) {
+  SKIP_FOR_WINDOWS_BUILD("script(1) gives a POSIX terminal; a Windows console is no such device");
   CTempFolder temp;
   fs::create_directories(temp / "tmp");
   // script(1) gives the command a terminal and copies what it shows to its own output.
   auto onTerminal = [&temp](const std::string& options) {
-    std::string command = std::string(ZEL_CLI_PROGRAM) + " convert " + options + " " +
+    std::string command = std::string(CliProgram()) + " convert " + options + " " +
                           ExamplePackage("harbour_night") + " " + temp / "out.zip";
     return RunProcess(
         {"script", {"-qec", command, "/dev/null"}, temp.Path(), {{"TEMP", temp / "tmp"}}});
@@ -122,10 +129,10 @@ ProcessResult ConvertExample(const CTempFolder& temp, const std::string& output,
   fs::create_directories(fs::path(output).parent_path());
   variables.emplace("TEMP", temp / "tmp");
   variables.emplace("SOURCE_DATE_EPOCH", std::nullopt);
-  return RunProcess({ZEL_CLI_PROGRAM,
-                     {"convert", ExamplePackage("amber_dusk"), output, "--quiet"},
-                     temp.Path(),
-                     variables});
+  return RunZel({CliProgram(),
+                 {"convert", ExamplePackage("amber_dusk"), output, "--quiet"},
+                 temp.Path(),
+                 variables});
 }
 
 // zel hands ZEL the newest time of the input as SOURCE_DATE_EPOCH, so that what ZEL makes carries
@@ -185,10 +192,10 @@ TEST(Zel, ACatalogsOutputDigestsStayTheSameOnARerun) {
   }
   auto digests = [&temp](const std::string& zone) {
     ProcessResult run =
-        RunProcess({ZEL_CLI_PROGRAM,
-                    {"convert", temp / "in", "--output-dir", temp / "out"},
-                    temp.Path(),
-                    {{"TEMP", temp / "tmp"}, {"TZ", zone}, {"SOURCE_DATE_EPOCH", std::nullopt}}});
+        RunZel({CliProgram(),
+                {"convert", temp / "in", "--output-dir", temp / "out"},
+                temp.Path(),
+                {{"TEMP", temp / "tmp"}, {"TZ", zone}, {"SOURCE_DATE_EPOCH", std::nullopt}}});
     EXPECT_EQ(run.exitCode, 0) << zone << ": " << run.err;
     std::map<std::string, std::string> byInput;
     std::ifstream report(temp / "out/zel-report.jsonl");
@@ -379,6 +386,8 @@ TEST(Zel, ModelsListsTheTagFilesOfTheTree) {
 }
 
 TEST(Zel, AnInstalledZelFindsItsTreeInTheLibraryFolder) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "cmake --install lays out the Linux tree; scripts/test-windows.sh installs the Windows one");
   CTempFolder temp;
   std::string prefix = temp / "prefix";
   ProcessResult install =
@@ -409,9 +418,6 @@ ProcessResult RunAsUser(
   return RunProcess({"setpriv", all, folder, environment});
 }
 
-std::string DistFolder() { return std::string(ZEL_BINARY_DIR) + "/dist"; }
-std::string ZelProgram() { return DistFolder() + "/ZEL"; }
-
 // Every folder from the root down to the path can be passed by any user.
 bool OpenToEveryone(const fs::path& path) {
   for (fs::path at = path; !at.empty(); at = at.parent_path()) {
@@ -435,10 +441,11 @@ std::string FolderOfUser(const CTempFolder& temp, uid_t user) {
 // Whether the test may run programs as users of their own, whose fallback folders it removes
 // and makes: root may, if those users can reach the programs and the test's folders.
 std::string WhyNotAsOtherUsers(const CTempFolder& temp) {
+  if (TestsWindowsBuild()) return "not for the Windows build: POSIX user ids and permission bits";
   if (::geteuid() != 0) return "only root can run the commands as a user of their own";
   fs::permissions(temp.Path(), fs::perms::others_exec | fs::perms::group_exec,
                   fs::perm_options::add);
-  for (const std::string& path : {temp.Path(), DistFolder(), std::string(ZEL_CLI_PROGRAM)}) {
+  for (const std::string& path : {temp.Path(), DistFolder(), std::string(CliProgram())}) {
     if (!OpenToEveryone(fs::path(path).parent_path()) || !OpenToEveryone(path))
       return "another user cannot reach " + path;
   }
@@ -463,17 +470,17 @@ TEST(Zel, WhatRunsFirstWithoutTemporaryVariablesLeavesTheFallbackPrivateForZel) 
   };
   const std::vector<Case> cases = {
       {"ZEL", ZelProgram(), {package, folder + "/first.zip"}},
-      {"zel check", ZEL_CLI_PROGRAM, {"check", package}},
-      {"zel convert", ZEL_CLI_PROGRAM, {"convert", package, folder + "/first.zip"}},
-      {"zel preview", ZEL_CLI_PROGRAM, {"preview", converted, "-o", folder + "/first.png"}},
+      {"zel check", CliProgram(), {"check", package}},
+      {"zel convert", CliProgram(), {"convert", package, folder + "/first.zip"}},
+      {"zel preview", CliProgram(), {"preview", converted, "-o", folder + "/first.png"}},
       {"a catalog",
-       ZEL_CLI_PROGRAM,
+       CliProgram(),
        {"convert", folder + "/packages", "--output-dir", folder + "/catalog"}},
   };
   // The package to draw is made with a temporary folder of its own, away from the fallback.
   fs::create_directories(folder + "/tmp");
   ASSERT_EQ(::chown((folder + "/tmp").c_str(), user, user), 0);
-  ProcessResult made = RunAsUser(user, ZEL_CLI_PROGRAM, {"convert", package, converted}, folder,
+  ProcessResult made = RunAsUser(user, CliProgram(), {"convert", package, converted}, folder,
                                  {{"TEMP", folder + "/tmp"}});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   for (const Case& c : cases) {
@@ -525,7 +532,7 @@ TEST(Zel, AFallbackNotPrivateToTheUserIsRefusedByZelAsByZEL) {
        "ZEL_CMD_Temp_folder_not_created"},
   };
   for (const Case& c : cases) {
-    ProcessResult run = RunAsUser(user, ZEL_CLI_PROGRAM, c.arguments, folder);
+    ProcessResult run = RunAsUser(user, CliProgram(), c.arguments, folder);
     EXPECT_EQ(run.exitCode, 1) << c.label << ": " << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.said), std::string::npos)
         << c.label << ": " << run.out << run.err;
