@@ -58,6 +58,8 @@ set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_NSIS_PACKAGE_NAME "ZEL ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "ZEL ${PROJECT_VERSION}")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# A 64-bit installer with Unicode strings: names in any script, and no 32-bit layer needed.
+set(CPACK_NSIS_DEFINES "Unicode true\nTarget amd64-unicode")
 # The page that offers to put bin\ on the PATH of the user or of all users; a silent install
 # leaves the PATH as it is.
 set(CPACK_NSIS_MODIFY_PATH ON)
@@ -65,6 +67,5 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MENU_LINKS "doc/README.html" "ZEL manual")
 set(CPACK_NSIS_URL_INFO_ABOUT "https://zel.example.org")
 set(CPACK_NSIS_EXECUTABLE makensis)
-# The zip holds the tree below one folder named like the installer.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/WindowsPackages.cmake)
 include(CPack)

@@ -12,9 +12,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-linux_zel=$2
+linux_zel=$(realpath "$2")
 shift 2
-examples=("$@")
+examples=()
+for example in "$@"; do examples+=("$(realpath "$example")"); done
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 installer=$build/zel-$version-win64.exe
 portable=$build/zel-$version-win64.zip
@@ -56,13 +57,16 @@ echo "installer: silent install"
 target='C:\Programs of users\ZEL'
 target_unix="$drive_c/Programs of users/ZEL"
 rm -rf "$target_unix"
-wine "$installer" /S "/D=$target" || fail "the silent install failed"
+# The installer takes the folder only as the unquoted end of its command line, as a user types
+# it: through cmd, since wine quotes an argument that holds blanks (and a quote in it).
+(cd "$build" && wine cmd /c "$(basename "$installer") /S /D=$target") ||
+  fail "the silent install failed"
 for file in bin/zel.exe lib/zel/ZEL.exe lib/zel/ZELKernel.dll lib/zel/themec.exe \
   lib/zel/messages-en.json lib/zel/fonts/DejaVuSans.ttf doc/README.html doc/getting-started.html \
   doc/man/zel.html Uninstall.exe; do
   [[ -f $target_unix/$file ]] || fail "the install lacks $file"
 done
-compgen -G "$target_unix/lib/zel/convtags/*.txt" >/dev/null || fail "the install lacks the tag files"
+compgen -G "$target_unix/lib/zel/convtags/convtag_*.zel" >/dev/null || fail "the install lacks the tag files"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEL' >/dev/null 2>&1 ||
   fail "no uninstaller is registered"
 
