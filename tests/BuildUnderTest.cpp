@@ -66,6 +66,15 @@ std::string ProgramPath(const std::string& path) {
   return windows;
 }
 
+std::string HostPath(const std::string& programPath) {
+  if (!TestsWindowsBuild() || !programPath.starts_with("Z:\\")) return programPath;
+  std::string host = programPath.substr(2);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
 std::string WindowsTestProgram(const std::string& name) {
   return WindowsToolsFolder() + "/" + name + ".exe";
 }

@@ -32,6 +32,10 @@ std::string CliProgram();
 // a relative path or any other text is handed on as it is.
 std::string ProgramPath(const std::string& path);
 
+// The Linux path of a path that a program of the build under test names: under wine, "Z:\a\b"
+// is "/a/b"; any other text is handed back as it is.
+std::string HostPath(const std::string& programPath);
+
 // The request that runs the program of the build under test with these arguments, current
 // folder and variables; for the Windows build through the Windows parent under wine, with
 // every absolute path among the arguments, the program and the values in its Windows form.

@@ -55,7 +55,9 @@ TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   std::string output = temp / "in/harbour night-qtheme.zip";
   EXPECT_TRUE(fs::is_regular_file(output));
-  EXPECT_EQ(run.out.find("zel: converted " + temp / "in/harbour night.zip" + " into " + output), 0u)
+  EXPECT_EQ(run.out.find("zel: converted " + ProgramPath(temp / "in/harbour night.zip") + " into " +
+                         ProgramPath(output)),
+            0u)
       << run.out;
   EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no spinner on a pipe: " << run.err;
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "the private temporary folder is removed";
@@ -92,8 +94,8 @@ TEST(Zel, JsonGivesOneObjectPerPackage) {
   ASSERT_FALSE(run.out.empty());
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   nlohmann::json result = nlohmann::json::parse(run.out);
-  EXPECT_EQ(result["input"], ExamplePackage("amber_dusk"));
-  EXPECT_EQ(result["output"], output);
+  EXPECT_EQ(result["input"], ProgramPath(ExamplePackage("amber_dusk")));
+  EXPECT_EQ(result["output"], ProgramPath(output));
   EXPECT_EQ(result["result"], "converted");
   EXPECT_TRUE(result["id"].is_null());
   EXPECT_EQ(result["key"], "ZEL_MSG_Conversion_succesful");
@@ -228,7 +230,7 @@ TEST(Zel, BadInputGetsZelsIdsWithTheirTexts) {
       {{"convert", ExamplePackage("amber_dusk"), temp / "no-folder/out.zip"},
        "zel: error: the folder of the output package does not exist "
        "(ZEL_CMD_Output_folder_not_found): " +
-           temp / "no-folder\n"},
+           ProgramPath(temp / "no-folder") + "\n"},
   };
   for (const Case& c : cases) {
     ProcessResult run = RunZelCommand(temp, c.arguments);
@@ -363,7 +365,8 @@ TEST(Zel, ThePackageOfTheManualConvertsWithoutWarnings) {
 
   ProcessResult check = RunZelCommand(temp, {"check", "../work/sunset.zip"});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-  EXPECT_EQ(check.out, "zel: " + temp / "work/sunset.zip" + ": 0 errors, 0 warnings\n");
+  EXPECT_EQ(check.out,
+            "zel: " + ProgramPath(temp / "work/sunset.zip") + ": 0 errors, 0 warnings\n");
   ProcessResult convert = RunZelCommand(temp, {"convert", "../work/sunset.zip"});
   EXPECT_EQ(convert.exitCode, 0) << convert.err;
   EXPECT_EQ(convert.err, "");
