@@ -94,6 +94,14 @@ cpack --config build-windows/CPackConfig.cmake >/dev/null
 cmake --build build -j"$jobs" --target ZEL_e2e_examples
 packaging/windows_installer_test.sh build-windows build/bin/zel \
   build/tests/examples/amber_dusk.zip build/tests/examples/harbour_night.zip
+# The report page that zel.exe writes, opened in Chromium (scripts/setup.sh --browser).
+echo "== report page of zel.exe in Chromium"
+if command -v chromium >/dev/null; then
+  python3 preview/report_browser_test.py --wine build-windows/bin/zel.exe build/tests/examples
+else
+  echo "no chromium: scripts/setup.sh --browser installs it" >&2
+  exit 1
+fi
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   # The unit tests of every layer and of the theme compiler; the tests that need links, POSIX
