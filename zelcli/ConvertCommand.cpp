@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -22,9 +21,12 @@
 
 namespace {
 
-// The folder a path lies in ("/" for a path directly below the root).
+// The folder a path lies in ("/" for a path directly below the root, "C:\\" below a drive's).
+// Taken from the UTF-8 text by the platform's path rules, so that a name in any script stays as
+// it is on every system.
 std::string FolderOf(const std::string& path) {
-  return std::filesystem::path(path).parent_path().string();
+  HostPath::PathParts parts = HostPath::SplitPath(path);
+  return parts.drive + HostPath::WithoutTrailingSeparators(parts.folder);
 }
 
 // The package the user names, as the system resolves its path; its own name is kept, since
@@ -63,8 +65,10 @@ ZelRunResult ConvertUnlessStopped(CZelRunner& runner, const ZelRunRequest& reque
 }  // namespace
 
 std::string CConvertCommand::DefaultOutput(const std::string& input) {
-  std::filesystem::path path(input);
-  return path.replace_filename(path.stem().string() + "-qtheme.zip").string();
+  HostPath::PathParts parts = HostPath::SplitPath(input);
+  // A name that is all extension (".hidden") is its own stem.
+  const std::string& stem = parts.baseName.empty() ? parts.extension : parts.baseName;
+  return parts.drive + parts.folder + stem + "-qtheme.zip";
 }
 
 CLI::App* CConvertCommand::Register(CLI::App& program) {
@@ -88,8 +92,10 @@ CLI::App* CConvertCommand::Register(CLI::App& program) {
 int CConvertCommand::Run(const CommandContext& context) {
   if (m_catalog.Wanted()) return m_catalog.Run(context, m_paths, m_quiet, m_json, m_preview);
   if (m_paths.size() > 2) {
-    std::fputs("zel: error: convert takes one package and its output; more packages need "
-               "--output-dir\n", stderr);
+    std::fputs(
+        "zel: error: convert takes one package and its output; more packages need "
+        "--output-dir\n",
+        stderr);
     return ExitUsage;
   }
   // Caught from here on, so that a stop at any point leaves nothing behind.

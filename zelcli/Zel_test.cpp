@@ -63,6 +63,30 @@ TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "the private temporary folder is removed";
 }
 
+// Names in any script keep their bytes: the default output beside the package, a catalog's
+// outputs and an output folder so named.
+TEST(Zel, NamesInAnyScriptKeepTheirBytesInTheOutputs) {
+  CTempFolder temp;
+  const std::vector<std::string> names = {"\u591c\u306e\u6e2f", "caf\u00e9.", "\U0001F600 smile"};
+  fs::create_directories(temp / "in");
+  for (const std::string& name : names)
+    fs::copy_file(ExamplePackage("harbour_night"), temp / ("in/" + name + ".zip"));
+  const std::string folder = temp / "\u51fa\u529b";
+  ProcessResult catalog = RunZelCommand(temp, {"convert", "-q", "../in", "--output-dir", folder});
+  EXPECT_EQ(catalog.exitCode, 0) << catalog.err;
+  for (const std::string& name : names) {
+    EXPECT_TRUE(fs::is_regular_file(folder + "/" + name + "-qtheme.zip")) << name;
+    ProcessResult run = RunZelCommand(temp, {"convert", "-q", "../in/" + name + ".zip"});
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    EXPECT_TRUE(fs::is_regular_file(temp / ("in/" + name + "-qtheme.zip"))) << name;
+  }
+  const std::string named = folder + "/" + names[0] + ".zip";
+  ProcessResult into = RunZelCommand(temp, {"convert", "-q", "../in/" + names[1] + ".zip", named});
+  EXPECT_EQ(into.exitCode, 0) << into.err;
+  EXPECT_TRUE(fs::is_regular_file(named));
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
 TEST(Zel, ASpinnerTurnsOnATerminalOnly) {
   SKIP_FOR_WINDOWS_BUILD("script(1) gives a POSIX terminal; a Windows console is no such device");
   CTempFolder temp;
