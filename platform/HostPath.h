@@ -20,6 +20,13 @@ inline constexpr PathStyle kNativeStyle = PathStyle::Posix;
 constexpr char SeparatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
 inline constexpr char kSeparator = SeparatorOf(kNativeStyle);
 
+// What ends the file name of a program of this system: nothing on POSIX, ".exe" on Windows.
+#if defined(_WIN32)
+inline constexpr std::string_view kProgramSuffix = ".exe";
+#else
+inline constexpr std::string_view kProgramSuffix = "";
+#endif
+
 bool IsSeparator(char c, PathStyle style = kNativeStyle);
 
 // A path that does not depend on the current folder: one starting with a separator and, in

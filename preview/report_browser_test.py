@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Opens the report page of a converted example in headless Chromium, as a person would see it.
 
-Usage: report_browser_test.py ZEL_COMMAND EXAMPLES_FOLDER
+Usage: report_browser_test.py [--wine] ZEL_COMMAND EXAMPLES_FOLDER
 
 Converts the example amber_dusk.zip with `zel convert --preview`, writes its report page with
 `zel preview --html`, and loads the page in Chromium driven over the DevTools protocol (on a
 pipe, so no port is opened). The test fails unless every image of the page has loaded with
 pixels, nothing was logged as an error (a refused image, a blocked resource, a script error),
-and a screenshot of the page could be taken.
+and a screenshot of the page could be taken. With --wine, ZEL_COMMAND is the Windows build's
+zel.exe, run under wine (in the caller's WINEPREFIX) with the Windows forms of the paths.
 """
 
 import base64
@@ -116,18 +117,29 @@ IMAGES = """JSON.stringify(Array.from(document.images).map(i => ({
 
 
 def main():
-    zel, examples = os.path.abspath(sys.argv[1]), Path(sys.argv[2])
+    arguments = sys.argv[1:]
+    wine = arguments[:1] == ["--wine"]
+    arguments = arguments[1:] if wine else arguments
+    zel, examples = os.path.abspath(arguments[0]), Path(arguments[1])
+
+    def command(*words):
+        """zel with the words, each path in the form the program takes."""
+        if not wine:
+            return [zel, *map(str, words)]
+        windows = ["Z:" + str(w).replace("/", "\\") if isinstance(w, Path) else w for w in words]
+        return ["wine", "Z:" + zel.replace("/", "\\"), *windows]
+
     work = Path(tempfile.mkdtemp(prefix="zel-report-"))
     try:
         package = work / "amber_dusk.zip"
         shutil.copy(examples / "amber_dusk.zip", package)
-        run = subprocess.run([zel, "convert", str(package), "--preview"], capture_output=True,
+        run = subprocess.run(command("convert", package, "--preview"), capture_output=True,
                              text=True, timeout=TIMEOUT, cwd=work)
         assert run.returncode == 0, run.stderr
         assert (work / "amber_dusk-qtheme.png").is_file(), "convert --preview wrote no picture"
         report = work / "report.html"
-        run = subprocess.run([zel, "preview", str(work / "amber_dusk-qtheme.zip"), "--html",
-                              str(report), "-o", str(work / "picture.png")],
+        run = subprocess.run(command("preview", work / "amber_dusk-qtheme.zip", "--html", report,
+                                     "-o", work / "picture.png"),
                              capture_output=True, text=True, timeout=TIMEOUT, cwd=work)
         assert run.returncode == 0, run.stderr
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows programs (ZEL.exe, ZELKernel.dll, themec.exe) with mingw-w64 and tests them
-# under wine, in a wine prefix of this build's own: the packages of the Windows build are compared
-# with those of the Linux builds (built here where missing), and the unit tests that run under
-# wine run through CTest.
+# Builds the Windows programs (zel.exe, ZEL.exe, ZELKernel.dll, themec.exe) with mingw-w64 and
+# tests them under wine, in a wine prefix of this build's own: the packages of the Windows build
+# are compared with those of the Linux default build (built here where missing), in a UTF-8 and
+# in the Japanese locale; the unit tests that run under wine run through CTest; the end-to-end
+# tests of ZEL and of zel run against the Windows build; and the installer and the portable zip
+# that CPack makes go through an install, conversions and previews, and an uninstall.
 #
 #   scripts/test-windows.sh            # ZEL_WINDOWS_UNIT_TESTS=0 leaves the unit tests out
 set -euo pipefail
@@ -12,7 +14,7 @@ root=$(pwd)
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 missing=()
-for p in wine wine64 python3; do
+for p in wine wine64 python3 python3-markdown nsis unzip locales; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -65,19 +67,41 @@ grep -q '^CThemeConverter::~CThemeConverter()$' <<<"$exports"
 grep -q '^CQThemeCreator::~CQThemeCreator()$' <<<"$exports"
 grep -q '^CZELKernel::ConvertTheme(int, int)$' <<<"$exports"
 
-# The Windows build deflates with zlib alone: its packages are the same bytes as those of the
-# Linux build without the faster engines, and hold the same entries as those of the default one.
+# The Windows build deflates with the same engines as the Linux default build (windows-deps.sh
+# builds libdeflate and ISA-L from Debian's sources): its packages are the same bytes.
 echo "== packages of both builds"
 linux_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target ZEL themec convtags
+  cmake --build "$dir" -j"$jobs" --target ZEL themec convtags zel
 }
 scripts/setup.sh
-[[ -x build/dist/ZEL ]] || linux_build build
-linux_build build-zlib -DZEL_FAST_DEFLATE=OFF
-python3 tests/cross_build_packages.py build-zlib/dist build-windows/dist
-python3 tests/cross_build_packages.py --entries-only build/dist build-windows/dist
+[[ -x build/dist/ZEL && -x build/bin/zel ]] || linux_build build
+grep -q '^ISAL_FOUND:INTERNAL=1' build/CMakeCache.txt ||
+  { echo "the Linux build in build/ deflates with zlib alone; the packages cannot be compared" >&2; exit 1; }
+grep -q '^ISAL_FOUND:INTERNAL=1' build-windows/CMakeCache.txt ||
+  { echo "the Windows build deflates with zlib alone" >&2; exit 1; }
+python3 tests/cross_build_packages.py build/dist build-windows/dist
+# The same in the Japanese locale, whose ANSI code page 932 lacks most names of the table.
+locales=$root/build-windows/locales
+[[ -d $locales/ja_JP.UTF-8 ]] || { mkdir -p "$locales" && localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"; }
+echo "== packages of both builds, wine in ja_JP.UTF-8"
+LOCPATH=$locales python3 tests/cross_build_packages.py --wine-locale ja_JP.UTF-8 build/dist build-windows/dist
+
+# The installer and the portable zip, installed, used and removed as a user does.
+echo "== installer and portable zip"
+cpack --config build-windows/CPackConfig.cmake >/dev/null
+cmake --build build -j"$jobs" --target ZEL_e2e_examples
+packaging/windows_installer_test.sh build-windows build/bin/zel \
+  build/tests/examples/amber_dusk.zip build/tests/examples/harbour_night.zip
+# The report page that zel.exe writes, opened in Chromium (scripts/setup.sh --browser).
+echo "== report page of zel.exe in Chromium"
+if command -v chromium >/dev/null; then
+  python3 preview/report_browser_test.py --wine build-windows/bin/zel.exe build/tests/examples
+else
+  echo "no chromium: scripts/setup.sh --browser installs it" >&2
+  exit 1
+fi
 
 if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
   # The unit tests of every layer and of the theme compiler; the tests that need links, POSIX
@@ -90,15 +114,16 @@ if [[ ${ZEL_WINDOWS_UNIT_TESTS:-1} != 0 ]]; then
     -L '^(platform|theme|resources|console|input|script|package|kernel|themec)$'
 fi
 
-# The Linux build's end-to-end tests (scripts/test.sh has built them; made here where missing)
-# run the Windows build's ZEL.exe: ZEL_E2E_DIST names its runnable tree, and the tests start it
-# under wine in this prefix through the Windows parent of build-windows/tests. The wine
+# The Linux build's end-to-end tests of ZEL and of zel (scripts/test.sh has built them; made here
+# where missing) run the Windows build's ZEL.exe and bin/zel.exe: ZEL_E2E_DIST names its
+# runnable tree, and the tests start them under wine in this prefix through the Windows parent of
+# build-windows/tests. The wine
 # processes are not descendants that time waits for (wine starts each one detached), so its
 # CPU time leaves theirs out. Now and then wine ends a program it starts at once, with no output
 # (as with the unit tests above): a test that fails is run once more.
 echo "== end-to-end tests under wine"
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target ZEL_e2e_tests
+cmake --build build -j"$jobs" --target ZEL_e2e_tests zel_e2e_tests
 /usr/bin/time -f "end-to-end tests under wine: %e s wall, %U s user and %S s system CPU of the test programs" \
   env ZEL_E2E_DIST="$root/build-windows/dist" \
   ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2 \

@@ -52,6 +52,11 @@ bool TestsWindowsBuild() {
 
 std::string ZelProgram() { return DistFolder() + (TestsWindowsBuild() ? "/ZEL.exe" : "/ZEL"); }
 
+std::string CliProgram() {
+  return (fs::path(DistFolder()).parent_path() / "bin" / (TestsWindowsBuild() ? "zel.exe" : "zel"))
+      .string();
+}
+
 std::string ProgramPath(const std::string& path) {
   if (!TestsWindowsBuild() || path.empty() || path.front() != '/') return path;
   std::string windows = "Z:" + path;
@@ -59,6 +64,15 @@ std::string ProgramPath(const std::string& path) {
     if (c == '/') c = '\\';
   }
   return windows;
+}
+
+std::string HostPath(const std::string& programPath) {
+  if (!TestsWindowsBuild() || !programPath.starts_with("Z:\\")) return programPath;
+  std::string host = programPath.substr(2);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
 }
 
 std::string WindowsTestProgram(const std::string& name) {

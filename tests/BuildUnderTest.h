@@ -24,10 +24,17 @@ bool TestsWindowsBuild();
 std::string DistFolder();
 // ZEL of the runnable tree (ZEL.exe in the Windows build's).
 std::string ZelProgram();
+// zel of the build under test: bin/zel beside the runnable tree (bin/zel.exe in the Windows
+// build's), which finds the tree in ../dist.
+std::string CliProgram();
 
 // The path as the programs of the build under test take it: under wine, "/a/b" is "Z:\a\b";
 // a relative path or any other text is handed on as it is.
 std::string ProgramPath(const std::string& path);
+
+// The Linux path of a path that a program of the build under test names: under wine, "Z:\a\b"
+// is "/a/b"; any other text is handed back as it is.
+std::string HostPath(const std::string& programPath);
 
 // The request that runs the program of the build under test with these arguments, current
 // folder and variables; for the Windows build through the Windows parent under wine, with

@@ -6,12 +6,13 @@
 //   zel_windows_parent --hold FILE
 //
 // PROGRAM runs with this process's standard handles and current folder, and its exit code is
-// this program's. With --peak, the largest working set PROGRAM reached, in KiB, is written to
-// FILE at its end. --hold takes the exclusive lock on the whole of FILE that a run of ZEL.exe
-// takes on its work tree's lock file, writes the line "held", and keeps the lock until
-// it is killed. A failure of this program itself ends it with code 125 and a line on standard
-// error.
+// this program's; a Ctrl+C (under wine, a SIGINT) is left to PROGRAM. With --peak, the largest
+// working set PROGRAM reached, in KiB, is written to FILE at its end. --hold takes the exclusive
+// lock on the whole of FILE that a run of ZEL.exe takes on its work tree's lock file, writes the
+// line "held", and keeps the lock until it is killed. A failure of this program itself ends it with
+// code 125 and a line on standard error.
 #include <windows.h>
+// After windows.h, which they build on.
 #include <psapi.h>
 #include <shellapi.h>
 
@@ -25,6 +26,12 @@
 namespace {
 
 constexpr int kOwnFailure = 125;
+
+// Leaves a Ctrl+C or Ctrl+Break to the program, as a shell that waits for it does: this
+// process lives on to hand on the program's exit code.
+BOOL WINAPI LeaveStopToProgram(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
 
 int Fail(const char* what) {
   std::fprintf(stderr, "zel_windows_parent: %s (error %lu)\n", what, ::GetLastError());
@@ -96,6 +103,7 @@ int main() {
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
+  ::SetConsoleCtrlHandler(LeaveStopToProgram, TRUE);
   if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &started))
     return Fail("cannot start the program");

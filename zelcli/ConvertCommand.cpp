@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -24,9 +23,12 @@
 
 namespace {
 
-// The folder a path lies in ("/" for a path directly below the root).
+// The folder a path lies in ("/" for a path directly below the root, "C:\\" below a drive's).
+// Taken from the UTF-8 text by the platform's path rules, so that a name in any script stays as
+// it is on every system.
 std::string FolderOf(const std::string& path) {
-  return std::filesystem::path(path).parent_path().string();
+  HostPath::PathParts parts = HostPath::SplitPath(path);
+  return parts.drive + HostPath::WithoutTrailingSeparators(parts.folder);
 }
 
 // The package the user names, as the system resolves its path; its own name is kept, since
@@ -65,8 +67,10 @@ ZelRunResult ConvertUnlessStopped(CZelRunner& runner, const ZelRunRequest& reque
 }  // namespace
 
 std::string CConvertCommand::DefaultOutput(const std::string& input) {
-  std::filesystem::path path(input);
-  return path.replace_filename(path.stem().string() + "-qtheme.zip").string();
+  HostPath::PathParts parts = HostPath::SplitPath(input);
+  // A name that is all extension (".hidden") is its own stem.
+  const std::string& stem = parts.baseName.empty() ? parts.extension : parts.baseName;
+  return parts.drive + parts.folder + stem + "-qtheme.zip";
 }
 
 CLI::App* CConvertCommand::Register(CLI::App& program) {

@@ -12,6 +12,10 @@ TEST(ConvertCommand, TheDefaultOutputLiesBesideTheInput) {
       {"/p/noext", "/p/noext-qtheme.zip"},
       {"/p/.hidden", "/p/.hidden-qtheme.zip"},
       {"/p q/Sun Set.ZIP", "/p q/Sun Set-qtheme.zip"},
+      {"/東京/夜の港.zip", "/東京/夜の港-qtheme.zip"},
+      {"/p/caf\u00e9..zip", "/p/caf\u00e9.-qtheme.zip"},
+      {"/p/\U0001F600.zip", "/p/\U0001F600-qtheme.zip"},
+      {"sunset.zip", "sunset-qtheme.zip"},
   };
   for (const auto& [input, output] : cases)
     EXPECT_EQ(CConvertCommand::DefaultOutput(input), output) << input;

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "BuildUnderTest.h"
 #include "ChildProcess.h"
 #include "TmpfsMount.h"
 #include "testing/RunProcess.h"
@@ -62,7 +63,8 @@ class ZelOutputsTest : public ::testing::Test {
   }
 
   ProcessRequest Request(const std::vector<std::string>& arguments) const {
-    return {ZEL_CLI_PROGRAM, arguments, m_temp / "elsewhere", {{"TEMP", m_temp / "tmp"}}};
+    return RequestForBuildUnderTest(
+        {CliProgram(), arguments, m_temp / "elsewhere", {{"TEMP", m_temp / "tmp"}}});
   }
   ProcessResult Zel(const std::vector<std::string>& arguments) const {
     return RunProcess(Request(arguments));
@@ -146,6 +148,8 @@ TEST_F(ZelOutputsTest, FoldersReachedThroughLinksAreTheFoldersTheyLeadTo) {
     std::vector<std::string> arguments;  // paths relative to the test folder
     std::string input;                   // what the system names, relative to the test folder
     std::string output;
+    // Windows takes ".." from the text of a path, before any link on the way is followed.
+    bool posixOnly = false;
   };
   const Case cases[] = {
       {"an output folder that is a link",
@@ -159,9 +163,11 @@ TEST_F(ZelOutputsTest, FoldersReachedThroughLinksAreTheFoldersTheyLeadTo) {
       {"a \"..\" after a link",
        {"../link/../x.zip", "../real/out/y.zip"},
        "real/x.zip",
-       "real/out/y.zip"},
+       "real/out/y.zip",
+       true},
   };
   for (const Case& c : cases) {
+    if (c.posixOnly && TestsWindowsBuild()) continue;
     std::vector<std::string> arguments = {"convert", "--json"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     ProcessResult run = Zel(arguments);
@@ -169,8 +175,8 @@ TEST_F(ZelOutputsTest, FoldersReachedThroughLinksAreTheFoldersTheyLeadTo) {
     EXPECT_EQ(run.exitCode, 0) << c.label << ": " << run.out << run.err;
     nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(result.is_object()) << c.label << ": " << run.out;
-    EXPECT_EQ(result["input"], m_temp / c.input) << c.label;
-    EXPECT_EQ(result["output"], m_temp / c.output) << c.label;
+    EXPECT_EQ(result["input"], ProgramPath(m_temp / c.input)) << c.label;
+    EXPECT_EQ(result["output"], ProgramPath(m_temp / c.output)) << c.label;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(m_temp / c.output))) << c.label;
     ExpectTempIsEmpty(c.label);
   }
@@ -185,15 +191,19 @@ TEST_F(ZelOutputsTest, AStoppedConversionLeavesTheEarlierOutputAndNoTrace) {
     const char* label;
     int signal;
     bool toTheGroup;  // a Ctrl-C on a terminal reaches ZEL as well
+    // Windows has no SIGTERM or SIGHUP (wine ends the program at once on them, as
+    // TerminateProcess would); wine turns a SIGINT into the console's Ctrl+C.
+    bool posixOnly;
   };
   const Case cases[] = {
-      {"SIGINT to zel", SIGINT, false},
-      {"SIGTERM to zel", SIGTERM, false},
-      {"SIGHUP to zel", SIGHUP, false},
-      {"Ctrl-C to the process group", SIGINT, true},
+      {"SIGINT to zel", SIGINT, false, false},
+      {"SIGTERM to zel", SIGTERM, false, true},
+      {"SIGHUP to zel", SIGHUP, false, true},
+      {"Ctrl-C to the process group", SIGINT, true, false},
   };
   int number = 0;
   for (const Case& c : cases) {
+    if (c.posixOnly && TestsWindowsBuild()) continue;
     const std::string out = m_temp / ("out" + std::to_string(++number));
     const std::string earlier =
         m_temp.WriteFile("out" + std::to_string(number) + "/theme.zip", "the earlier good output");
@@ -214,6 +224,11 @@ TEST_F(ZelOutputsTest, AStoppedConversionLeavesTheEarlierOutputAndNoTrace) {
     ASSERT_TRUE(writing) << c.label << ": the run ended before it was caught writing";
     if (c.toTheGroup) {
       run.SignalGroup(c.signal);
+    } else if (TestsWindowsBuild()) {
+      // Under wine zel.exe is not the process started here but one its Windows parent started.
+      const std::vector<pid_t> zel = run.ProcessesNamed("zel.exe");
+      ASSERT_EQ(zel.size(), 1u) << c.label;
+      ::kill(zel.front(), c.signal);
     } else {
       ::kill(run.Pid(), c.signal);
     }
@@ -230,6 +245,8 @@ TEST_F(ZelOutputsTest, AStoppedConversionLeavesTheEarlierOutputAndNoTrace) {
 // A package that does not fit on the disk of its output fails; the earlier good output there
 // stays whole.
 TEST_F(ZelOutputsTest, AFullDiskKeepsTheEarlierOutputWhole) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "a tmpfs is no Windows volume: wine gives no final path of a folder on another Linux mount");
   const std::string package = BigPackage(m_temp, "in/big.zip", 256u << 10);
   fs::create_directories(m_temp / "full");
   CTmpfsMount disk(m_temp / "full", 64u << 10);

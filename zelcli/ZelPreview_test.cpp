@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BuildUnderTest.h"
 #include "ImageDecoding.h"
 #include "OutputPackage.h"
 #include "PreviewRenderer.h"
@@ -21,9 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs zel of the build under test (zel.exe under wine for the Windows build).
+ProcessResult RunZel(const ProcessRequest& request) {
+  return RunProcess(RequestForBuildUnderTest(request));
+}
+
 ProcessResult Zel(const CTempFolder& temp, const std::vector<std::string>& arguments) {
   fs::create_directories(temp / "tmp");
-  return RunProcess({ZEL_CLI_PROGRAM, arguments, temp.Path(), {{"TEMP", temp / "tmp"}}});
+  return RunZel({CliProgram(), arguments, temp.Path(), {{"TEMP", temp / "tmp"}}});
 }
 
 // A converted example, with its skin and its model's layout read back.
@@ -41,7 +47,9 @@ void Convert(const CTempFolder& temp, const std::string& example, Converted& out
   ASSERT_TRUE(run.exited);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   out.package = temp / (example + "-qtheme.zip");
-  EXPECT_NE(run.out.find("zel: wrote the preview of " + out.package), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("zel: wrote the preview of " + ProgramPath(out.package)),
+            std::string::npos)
+      << run.out;
   std::string error;
   ASSERT_TRUE(out.entries.Read(ReadFileBytes(out.package), error)) << error;
   const COutputPackage::Entry* skin = out.entries.Skin(error);
@@ -52,9 +60,8 @@ void Convert(const CTempFolder& temp, const std::string& example, Converted& out
 
 void ReadLayout(const std::string& model, CScreenLayout& layout) {
   std::string error;
-  ASSERT_TRUE(layout.Read(
-      ReadFileBytes(std::string(ZEL_BINARY_DIR) + "/dist/convtags/layout_" + model + ".json"),
-      error))
+  ASSERT_TRUE(
+      layout.Read(ReadFileBytes(DistFolder() + "/convtags/layout_" + model + ".json"), error))
       << error;
 }
 
@@ -287,13 +294,13 @@ TEST(ZelPreview, CatalogDrawsEveryConvertedPackageAndItsReportNamesThePicture) {
   std::istringstream out(ReadFileBytes(temp / "out/zel-report.jsonl"));
   for (std::string line; std::getline(out, line);) {
     nlohmann::json entry = nlohmann::json::parse(line);
-    lines[fs::path(entry["input"].get<std::string>()).stem().string()] = entry;
+    lines[fs::path(HostPath(entry["input"].get<std::string>())).stem().string()] = entry;
   }
   ASSERT_EQ(lines.size(), 3u);
   for (const char* example : {"amber_dusk", "harbour_night"}) {
     SCOPED_TRACE(example);
     const std::string picture = temp / (std::string("out/") + example + "-qtheme.png");
-    EXPECT_EQ(lines[example]["preview"], picture);
+    EXPECT_EQ(lines[example]["preview"], ProgramPath(picture));
     EXPECT_EQ(ReadFileBytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
   }
   EXPECT_FALSE(lines["broken"].contains("preview")) << "no picture of a package not converted";

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "BuildUnderTest.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
 
@@ -17,9 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs zel of the build under test (zel.exe under wine for the Windows build).
 ProcessResult Zel(const CTempFolder& temp, const std::vector<std::string>& arguments) {
   fs::create_directories(temp / "tmp");
-  return RunProcess({ZEL_CLI_PROGRAM, arguments, temp.Path(), {{"TEMP", temp / "tmp"}}});
+  return RunProcess(
+      RequestForBuildUnderTest({CliProgram(), arguments, temp.Path(), {{"TEMP", temp / "tmp"}}}));
 }
 
 // Every file below the folder with its bytes and last-write time.
@@ -182,8 +185,11 @@ TEST(ZelThemeFolders, AFolderWithoutADescriptionFileStaysACatalog) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_TRUE(fs::is_regular_file(temp / "out/amber_dusk-qtheme.zip"));
   EXPECT_TRUE(fs::is_regular_file(temp / "out/harbour_night-qtheme.zip"));
+  // A catalog is checked as it converts: each theme folder below it is one package.
   ProcessResult check = Zel(temp, {"check", "catalog"});
-  EXPECT_EQ(check.exitCode, 1) << "a catalog is no package to check: " << check.out;
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("zel: 2 packages checked: 2 without errors"), std::string::npos)
+      << check.out;
 }
 
 TEST(ZelThemeFolders, AnOutputInTheThemeFolderIsRefusedAndTheFolderStaysAsItWas) {

@@ -25,6 +25,8 @@ std::optional<CZelTree> CZelTree::OfThisProgram() {
   return Locate(HostPath::FolderOf(*program));
 }
 
-std::string CZelTree::Program() const { return HostPath::Join(m_folder, "ZEL"); }
+std::string CZelTree::Program() const {
+  return HostPath::Join(m_folder, "ZEL" + std::string(HostPath::kProgramSuffix));
+}
 std::string CZelTree::ConvTagFolder() const { return CWorkTree::ConvTagFolderIn(m_folder); }
 std::string CZelTree::MessagesFile() const { return HostPath::Join(m_folder, "messages-en.json"); }

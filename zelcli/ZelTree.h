@@ -8,7 +8,9 @@
 class CZelTree {
  public:
   // Where the tree lies seen from the folder of the zel program: the library folder of an
-  // installed layout, then the runnable tree of a build.
+  // installed layout, then the runnable tree of a build. The same on every system: zel lies in
+  // a folder bin of its own, since on Windows, whose names ignore case, zel.exe and ZEL.exe
+  // cannot share one.
   static const std::vector<std::string>& Candidates();
   // The first candidate below the program's folder that holds a ZEL program; none without one.
   static std::optional<CZelTree> Locate(const std::string& programFolder);

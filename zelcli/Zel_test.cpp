@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BuildUnderTest.h"
 #include "ImageFixtures.h"
 #include "testing/RunProcess.h"
 #include "testing/TempFolder.h"
@@ -22,6 +23,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs zel of the build under test (zel.exe under wine for the Windows build).
+ProcessResult RunZel(const ProcessRequest& request) {
+  return RunProcess(RequestForBuildUnderTest(request));
+}
 
 std::string ExamplePackage(const std::string& name) {
   return std::string(ZEL_E2E_EXAMPLES) + "/" + name + ".zip";
@@ -33,10 +39,10 @@ ProcessResult RunZelCommand(const CTempFolder& temp, const std::vector<std::stri
                             const std::string& folder = "") {
   fs::create_directories(temp / "tmp");
   fs::create_directories(temp / "elsewhere");
-  return RunProcess({ZEL_CLI_PROGRAM,
-                     arguments,
-                     folder.empty() ? temp / "elsewhere" : folder,
-                     {{"TEMP", temp / "tmp"}}});
+  return RunZel({CliProgram(),
+                 arguments,
+                 folder.empty() ? temp / "elsewhere" : folder,
+                 {{"TEMP", temp / "tmp"}}});
 }
 
 bool IsEmptyFolder(const std::string& path) { return fs::is_empty(path); }
@@ -50,18 +56,45 @@ TEST(Zel, ConvertsAnExampleFromAnUnrelatedFolderAndCleansUp) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   std::string output = temp / "in/harbour night-qtheme.zip";
   EXPECT_TRUE(fs::is_regular_file(output));
-  EXPECT_EQ(run.out.find("zel: converted " + temp / "in/harbour night.zip" + " into " + output), 0u)
+  EXPECT_EQ(run.out.find("zel: converted " + ProgramPath(temp / "in/harbour night.zip") + " into " +
+                         ProgramPath(output)),
+            0u)
       << run.out;
   EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no spinner on a pipe: " << run.err;
   EXPECT_TRUE(IsEmptyFolder(temp / "tmp")) << "the private temporary folder is removed";
 }
 
+// Names in any script keep their bytes: the default output beside the package, a catalog's
+// outputs and an output folder so named.
+TEST(Zel, NamesInAnyScriptKeepTheirBytesInTheOutputs) {
+  CTempFolder temp;
+  const std::vector<std::string> names = {"\u591c\u306e\u6e2f", "caf\u00e9.", "\U0001F600 smile"};
+  fs::create_directories(temp / "in");
+  for (const std::string& name : names)
+    fs::copy_file(ExamplePackage("harbour_night"), temp / ("in/" + name + ".zip"));
+  const std::string folder = temp / "\u51fa\u529b";
+  ProcessResult catalog = RunZelCommand(temp, {"convert", "-q", "../in", "--output-dir", folder});
+  EXPECT_EQ(catalog.exitCode, 0) << catalog.err;
+  for (const std::string& name : names) {
+    EXPECT_TRUE(fs::is_regular_file(folder + "/" + name + "-qtheme.zip")) << name;
+    ProcessResult run = RunZelCommand(temp, {"convert", "-q", "../in/" + name + ".zip"});
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    EXPECT_TRUE(fs::is_regular_file(temp / ("in/" + name + "-qtheme.zip"))) << name;
+  }
+  const std::string named = folder + "/" + names[0] + ".zip";
+  ProcessResult into = RunZelCommand(temp, {"convert", "-q", "../in/" + names[1] + ".zip", named});
+  EXPECT_EQ(into.exitCode, 0) << into.err;
+  EXPECT_TRUE(fs::is_regular_file(named));
+  EXPECT_TRUE(IsEmptyFolder(temp / "tmp"));
+}
+
 TEST(Zel, ASpinnerTurnsOnATerminalOnly) {
+  SKIP_FOR_WINDOWS_BUILD("script(1) gives a POSIX terminal; a Windows console is no such device");
   CTempFolder temp;
   fs::create_directories(temp / "tmp");
   // script(1) gives the command a terminal and copies what it shows to its own output.
   auto onTerminal = [&temp](const std::string& options) {
-    std::string command = std::string(ZEL_CLI_PROGRAM) + " convert " + options + " " +
+    std::string command = std::string(CliProgram()) + " convert " + options + " " +
                           ExamplePackage("harbour_night") + " " + temp / "out.zip";
     return RunProcess(
         {"script", {"-qec", command, "/dev/null"}, temp.Path(), {{"TEMP", temp / "tmp"}}});
@@ -86,8 +119,8 @@ TEST(Zel, JsonGivesOneObjectPerPackage) {
   ASSERT_FALSE(run.out.empty());
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   nlohmann::json result = nlohmann::json::parse(run.out);
-  EXPECT_EQ(result["input"], ExamplePackage("amber_dusk"));
-  EXPECT_EQ(result["output"], output);
+  EXPECT_EQ(result["input"], ProgramPath(ExamplePackage("amber_dusk")));
+  EXPECT_EQ(result["output"], ProgramPath(output));
   EXPECT_EQ(result["result"], "converted");
   EXPECT_TRUE(result["id"].is_null());
   EXPECT_EQ(result["key"], "ZEL_MSG_Conversion_succesful");
@@ -123,10 +156,10 @@ ProcessResult ConvertExample(const CTempFolder& temp, const std::string& output,
   fs::create_directories(fs::path(output).parent_path());
   variables.emplace("TEMP", temp / "tmp");
   variables.emplace("SOURCE_DATE_EPOCH", std::nullopt);
-  return RunProcess({ZEL_CLI_PROGRAM,
-                     {"convert", ExamplePackage("amber_dusk"), output, "--quiet"},
-                     temp.Path(),
-                     variables});
+  return RunZel({CliProgram(),
+                 {"convert", ExamplePackage("amber_dusk"), output, "--quiet"},
+                 temp.Path(),
+                 variables});
 }
 
 // zel hands ZEL the newest time of the input as SOURCE_DATE_EPOCH, so that what ZEL makes carries
@@ -186,10 +219,10 @@ TEST(Zel, ACatalogsOutputDigestsStayTheSameOnARerun) {
   }
   auto digests = [&temp](const std::string& zone) {
     ProcessResult run =
-        RunProcess({ZEL_CLI_PROGRAM,
-                    {"convert", temp / "in", "--output-dir", temp / "out"},
-                    temp.Path(),
-                    {{"TEMP", temp / "tmp"}, {"TZ", zone}, {"SOURCE_DATE_EPOCH", std::nullopt}}});
+        RunZel({CliProgram(),
+                {"convert", temp / "in", "--output-dir", temp / "out"},
+                temp.Path(),
+                {{"TEMP", temp / "tmp"}, {"TZ", zone}, {"SOURCE_DATE_EPOCH", std::nullopt}}});
     EXPECT_EQ(run.exitCode, 0) << zone << ": " << run.err;
     std::map<std::string, std::string> byInput;
     std::ifstream report(temp / "out/zel-report.jsonl");
@@ -222,7 +255,7 @@ TEST(Zel, BadInputGetsZelsIdsWithTheirTexts) {
       {{"convert", ExamplePackage("amber_dusk"), temp / "no-folder/out.zip"},
        "zel: error: the folder of the output package does not exist "
        "(ZEL_CMD_Output_folder_not_found): " +
-           temp / "no-folder\n"},
+           ProgramPath(temp / "no-folder") + "\n"},
   };
   for (const Case& c : cases) {
     ProcessResult run = RunZelCommand(temp, c.arguments);
@@ -385,7 +418,7 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
     std::string out;  // what standard output holds
   };
   const std::vector<Case> cases = {
-      {{}, 2, "zel: error: a command is needed; the commands are convert, check, preview, models, "
+      {{}, 2, "zel: error: a command is needed; the commands are convert, check, preview, serve, models, "
               "help\nUsage: zel [OPTIONS] SUBCOMMAND\n", ""},
       {{"--nothing"}, 2, "zel: error: unknown option --nothing; ", ""},
       {{"convert", "--frobnicate", "a.zip"}, 2, "zel: error: unknown option --frobnicate\n" + usage, ""},
@@ -491,7 +524,8 @@ TEST(Zel, ThePackageOfTheManualConvertsWithoutWarnings) {
 
   ProcessResult check = RunZelCommand(temp, {"check", "../work/sunset.zip"});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-  EXPECT_EQ(check.out, "zel: " + temp / "work/sunset.zip" + ": 0 errors, 0 warnings\n");
+  EXPECT_EQ(check.out,
+            "zel: " + ProgramPath(temp / "work/sunset.zip") + ": 0 errors, 0 warnings\n");
   ProcessResult convert = RunZelCommand(temp, {"convert", "../work/sunset.zip"});
   EXPECT_EQ(convert.exitCode, 0) << convert.err;
   EXPECT_EQ(convert.err, "");
@@ -514,6 +548,8 @@ TEST(Zel, ModelsListsTheTagFilesOfTheTree) {
 }
 
 TEST(Zel, AnInstalledZelFindsItsTreeInTheLibraryFolder) {
+  SKIP_FOR_WINDOWS_BUILD(
+      "cmake --install lays out the Linux tree; scripts/test-windows.sh installs the Windows one");
   CTempFolder temp;
   std::string prefix = temp / "prefix";
   ProcessResult install =
@@ -544,9 +580,6 @@ ProcessResult RunAsUser(
   return RunProcess({"setpriv", all, folder, environment});
 }
 
-std::string DistFolder() { return std::string(ZEL_BINARY_DIR) + "/dist"; }
-std::string ZelProgram() { return DistFolder() + "/ZEL"; }
-
 // Every folder from the root down to the path can be passed by any user.
 bool OpenToEveryone(const fs::path& path) {
   for (fs::path at = path; !at.empty(); at = at.parent_path()) {
@@ -570,10 +603,11 @@ std::string FolderOfUser(const CTempFolder& temp, uid_t user) {
 // Whether the test may run programs as users of their own, whose fallback folders it removes
 // and makes: root may, if those users can reach the programs and the test's folders.
 std::string WhyNotAsOtherUsers(const CTempFolder& temp) {
+  if (TestsWindowsBuild()) return "not for the Windows build: POSIX user ids and permission bits";
   if (::geteuid() != 0) return "only root can run the commands as a user of their own";
   fs::permissions(temp.Path(), fs::perms::others_exec | fs::perms::group_exec,
                   fs::perm_options::add);
-  for (const std::string& path : {temp.Path(), DistFolder(), std::string(ZEL_CLI_PROGRAM)}) {
+  for (const std::string& path : {temp.Path(), DistFolder(), std::string(CliProgram())}) {
     if (!OpenToEveryone(fs::path(path).parent_path()) || !OpenToEveryone(path))
       return "another user cannot reach " + path;
   }
@@ -598,17 +632,17 @@ TEST(Zel, WhatRunsFirstWithoutTemporaryVariablesLeavesTheFallbackPrivateForZel) 
   };
   const std::vector<Case> cases = {
       {"ZEL", ZelProgram(), {package, folder + "/first.zip"}},
-      {"zel check", ZEL_CLI_PROGRAM, {"check", package}},
-      {"zel convert", ZEL_CLI_PROGRAM, {"convert", package, folder + "/first.zip"}},
-      {"zel preview", ZEL_CLI_PROGRAM, {"preview", converted, "-o", folder + "/first.png"}},
+      {"zel check", CliProgram(), {"check", package}},
+      {"zel convert", CliProgram(), {"convert", package, folder + "/first.zip"}},
+      {"zel preview", CliProgram(), {"preview", converted, "-o", folder + "/first.png"}},
       {"a catalog",
-       ZEL_CLI_PROGRAM,
+       CliProgram(),
        {"convert", folder + "/packages", "--output-dir", folder + "/catalog"}},
   };
   // The package to draw is made with a temporary folder of its own, away from the fallback.
   fs::create_directories(folder + "/tmp");
   ASSERT_EQ(::chown((folder + "/tmp").c_str(), user, user), 0);
-  ProcessResult made = RunAsUser(user, ZEL_CLI_PROGRAM, {"convert", package, converted}, folder,
+  ProcessResult made = RunAsUser(user, CliProgram(), {"convert", package, converted}, folder,
                                  {{"TEMP", folder + "/tmp"}});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   for (const Case& c : cases) {
@@ -660,7 +694,7 @@ TEST(Zel, AFallbackNotPrivateToTheUserIsRefusedByZelAsByZEL) {
        "ZEL_CMD_Temp_folder_not_created"},
   };
   for (const Case& c : cases) {
-    ProcessResult run = RunAsUser(user, ZEL_CLI_PROGRAM, c.arguments, folder);
+    ProcessResult run = RunAsUser(user, CliProgram(), c.arguments, folder);
     EXPECT_EQ(run.exitCode, 1) << c.label << ": " << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.said), std::string::npos)
         << c.label << ": " << run.out << run.err;

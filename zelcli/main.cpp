@@ -8,7 +8,9 @@
 #include "Command.h"
 #include "HelpCommand.h"
 #include "Report.h"
+#include "platform/ConsoleProgram.h"
 #include "platform/Interrupt.h"
+#include "platform/Terminal.h"
 
 #ifndef ZEL_VERSION
 #error "ZEL_VERSION must name the version"
@@ -55,7 +57,16 @@ std::string WhyNotUnderstood(const CLI::App& program, const CLI::App& command,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "C");
+  // The locale of "C", binary standard streams, the arguments in UTF-8 (read wide on Windows),
+  // and a console that shows UTF-8 and the progress line.
+  if (!ConsoleProgram::Initialise()) std::setlocale(LC_ALL, "C");
+  Terminal::PrepareForText();
+  std::vector<std::string> arguments = ConsoleProgram::Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = pointers.data();
   // A reader of the output that goes away (zel ... | head) fails zel's writes instead of killing
   // it, so that every command ends as cleanly as on a stop.
   IgnoreClosedPipes();
