@@ -9,6 +9,7 @@
 
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "platform/Process_test.h"
 #include "testing/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -20,19 +21,6 @@ std::string WriteScript(const CTempFolder& temp, const std::string& name, const 
   std::string path = temp.WriteFile(name, "#!/bin/sh\n" + body);
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   return path;
-}
-
-// Runs the program with a fresh log and returns the exit code and the log's content.
-std::pair<std::optional<int>, std::string> RunLogged(const CTempFolder& temp,
-                                                     const std::string& program,
-                                                     const std::vector<std::string>& arguments,
-                                                     const std::string& workFolder) {
-  std::string logPath = temp / "run.log";
-  CFile log = CFile::CreateForWrite(logPath);
-  EXPECT_TRUE(log.IsOpen());
-  std::optional<int> code = Process::RunAndWait(program, arguments, workFolder, &log);
-  EXPECT_TRUE(log.Close());
-  return {code, ReadFileBytes(logPath)};
 }
 
 TEST(Process, StandardOutputAndErrorGoToTheLog) {

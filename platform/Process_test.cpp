@@ -11,22 +11,12 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/Process.h"
+#include "platform/Process_test.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
 const std::string kChild = ZEL_TEST_CHILD;
-
-std::pair<std::optional<int>, std::string> RunLogged(const CTempFolder& temp, const std::string& program,
-                                                     const std::vector<std::string>& arguments,
-                                                     const std::string& workFolder) {
-  std::string logPath = temp / "run.log";
-  CFile log = CFile::CreateForWrite(logPath);
-  EXPECT_TRUE(log.IsOpen());
-  std::optional<int> code = Process::RunAndWait(program, arguments, workFolder, &log);
-  EXPECT_TRUE(log.Close());
-  return {code, ReadFileBytes(logPath)};
-}
 
 TEST(Process, OutputErrorAndExitCodeComeBack) {
   CTempFolder temp;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the mingw-w64 cross compiler and builds the static Windows libraries (minizip, libxml2,
-# Lua, GoogleTest, the deflate engines libdeflate and ISA-L, and the preview's cairo, pixman,
-# FreeType, libpng, libjpeg-turbo, giflib, stb and nettle's Base64) from Debian's own sources into a cache folder outside the clone, keyed by the
-# package versions; a second run finds them there and builds nothing. Prints the prefix folder.
+# Lua, GoogleTest, the deflate engines libdeflate and ISA-L, the preview's cairo, pixman,
+# FreeType, libpng, libjpeg-turbo, giflib, stb and nettle's Base64, and zel serve's cpp-httplib)
+# from Debian's own sources into a cache folder outside the clone, keyed by the package
+# versions; a second run finds them there and builds nothing. Prints the prefix folder.
 #
 #   scripts/windows-deps.sh            # ZEL_MINGW_CACHE overrides ~/.cache/zel-mingw
 set -euo pipefail
@@ -57,6 +58,7 @@ for p in pixman cairo freetype libpng1.6 libjpeg-turbo giflib nettle; do
   versions+=" $p=$(source_version $p)"
 done
 versions+=" cli11=$(installed_version libcli11-dev) stb=$(installed_version libstb-dev)"
+versions+=" cpp-httplib=$(source_version cpp-httplib)"
 versions+=" script=$(cat "$0" "$root"/cmake/mingw-w64-x86_64.cmake | sha256sum | cut -c1-16)"
 key=$(echo "$versions" | sha256sum | cut -c1-16)
 prefix=$cache/$key
@@ -301,6 +303,21 @@ cp -r /usr/share/cmake/nlohmann_json "$prefix"/share/cmake/
 # CLI11 likewise, for zel's command line.
 cp -r /usr/include/CLI "$prefix"/include/
 cp -r /usr/share/cmake/CLI11 "$prefix"/share/cmake/
+
+# cpp-httplib for zel serve: Debian's source holds the library as one header of its own, the
+# one the Linux package splits into a shared library; on Windows it needs the socket library.
+(
+  src=$(fetch cpp-httplib)
+  cp "$src"/httplib.h "$prefix"/include/
+  cat > "$prefix"/lib/pkgconfig/cpp-httplib.pc <<EOF
+prefix=$prefix
+Name: cpp-httplib
+Description: A C++ HTTP server and client library in one header
+Version: $(source_version cpp-httplib)
+Libs: -lws2_32
+Cflags: -I\${prefix}/include
+EOF
+)
 
 echo "$versions" > "$prefix"/.complete
 log "built into $prefix"

@@ -100,11 +100,8 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
                                        const std::function<bool()>& interrupted) {
   CatalogEntry entry;
   entry.input = job.input;
-  if (IsConvertedPackage(job.input)) {
+  if (SkipConvertedPackage(context.texts, entry)) {
     entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
-    entry.outcome = CatalogEntry::Outcome::Skipped;
-    entry.key = std::string(ZelMessage::kConvertedPackage);
-    entry.text = context.texts.Text(entry.key);
     return entry;
   }
   // A theme folder that cannot be packed goes to ZEL as it is, which then says it is no zip.
@@ -197,8 +194,6 @@ std::optional<std::string> SetAsideEarlierReport(const std::string& reportPath) 
   return std::nullopt;
 }
 
-}  // namespace
-
 bool IsConvertedPackage(const std::string& path) {
   std::string name = TextCodec::AsciiLower(HostPath::FileNameOf(path));
   if (!name.ends_with("-qtheme.zip")) return false;
@@ -208,6 +203,16 @@ bool IsConvertedPackage(const std::string& path) {
   if (!bytes || !package.Read(*bytes, error) || !package.Skin(error)) return false;
   for (const COutputPackage::Entry& entry : package.Entries())
     if (TextCodec::AsciiLower(entry.name) == "config.spc") return false;
+  return true;
+}
+
+}  // namespace
+
+bool SkipConvertedPackage(const CMessageTexts& texts, CatalogEntry& entry) {
+  if (!IsConvertedPackage(entry.input)) return false;
+  entry.outcome = CatalogEntry::Outcome::Skipped;
+  entry.key = std::string(ZelMessage::kConvertedPackage);
+  entry.text = texts.Text(entry.key);
   return true;
 }
 

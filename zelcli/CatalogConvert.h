@@ -11,9 +11,13 @@ namespace CLI {
 class App;
 }
 
-// Whether the package is one that zel converted (named "*-qtheme.zip", holding a compiled skin
-// and no "config.spc"), found among the packages of a catalog: it is left as it is.
-bool IsConvertedPackage(const std::string& path);
+struct CatalogEntry;
+class CMessageTexts;
+
+// Whether the entry's input is a package that zel converted (named "*-qtheme.zip", holding a
+// compiled skin and no "config.spc"), found among the packages of a catalog: it is left as it
+// is, and the entry says it was skipped and why.
+bool SkipConvertedPackage(const CMessageTexts& texts, CatalogEntry& entry);
 
 class CCatalogConvert {
  public:

@@ -64,12 +64,7 @@ Checked CheckOne(const CommandContext& context, const std::string& input,
   entry.command = "check";
   entry.input = input;
   entry.inputSha256 = FileDigest::Sha256OfFile(input).value_or("");
-  if (many && IsConvertedPackage(input)) {
-    entry.outcome = CatalogEntry::Outcome::Skipped;
-    entry.key = std::string(ZelMessage::kConvertedPackage);
-    entry.text = context.texts.Text(entry.key);
-    return checked;
-  }
+  if (many && SkipConvertedPackage(context.texts, entry)) return checked;
   // A theme folder is checked as the zip of its contents.
   CThemeFolder theme;
   std::string package;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/ArchiveExtractor.h"
+#include "package/ArchiveWriter.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -15,22 +16,13 @@
 
 namespace {
 
-// MS-DOS time stamps hold the years 1980 to 2107 only; a time outside is kept at the nearer end.
-FileSystem::LocalTime DosRangeTime(std::optional<FileSystem::LocalTime> time) {
-  constexpr FileSystem::LocalTime kFirst = {1980, 0, 1, 0, 0, 0};
-  constexpr FileSystem::LocalTime kLast = {2107, 11, 31, 23, 59, 58};
-  if (!time || time->year < kFirst.year) return kFirst;
-  if (time->year > kLast.year) return kLast;
-  return *time;
-}
-
 // minizip halves the seconds field, which rounds an odd second down.
 zip_fileinfo EntryFacts(const std::string& realPath, bool folder) {
   zip_fileinfo info;
   std::memset(&info, 0, sizeof info);
   std::optional<int64_t> seconds = FileSystem::LastWriteTime(realPath);
   FileSystem::LocalTime time =
-      DosRangeTime(seconds ? FileSystem::ToLocalTime(*seconds) : std::nullopt);
+      CArchiveWriter::InDosRange(seconds ? FileSystem::ToLocalTime(*seconds) : std::nullopt);
   info.tmz_date.tm_year = static_cast<uInt>(time.year);
   info.tmz_date.tm_mon = static_cast<uInt>(time.month);
   info.tmz_date.tm_mday = static_cast<uInt>(time.day);

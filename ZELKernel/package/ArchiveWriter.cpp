@@ -23,20 +23,11 @@ std::string BaseFolderFor(const std::string& fullPath, std::optional<std::string
   return HostPath::Join(*given, "");
 }
 
-// MS-DOS time stamps hold the years 1980 to 2107 only; a time outside is kept at the nearer end.
-FileSystem::LocalTime DosRangeTime(std::optional<FileSystem::LocalTime> time) {
-  constexpr FileSystem::LocalTime kFirst = {1980, 0, 1, 0, 0, 0};
-  constexpr FileSystem::LocalTime kLast = {2107, 11, 31, 23, 59, 58};
-  if (!time || time->year < kFirst.year) return kFirst;
-  if (time->year > kLast.year) return kLast;
-  return *time;
-}
-
 FileSystem::LocalTime LocalWriteTime(const std::string& path, std::optional<int64_t> latest) {
   std::optional<int64_t> seconds = FileSystem::LastWriteTime(path);
-  if (!seconds) return DosRangeTime(std::nullopt);
+  if (!seconds) return CArchiveWriter::InDosRange(std::nullopt);
   if (latest && *seconds > *latest) seconds = latest;
-  return DosRangeTime(FileSystem::ToLocalTime(*seconds));
+  return CArchiveWriter::InDosRange(FileSystem::ToLocalTime(*seconds));
 }
 
 zip_fileinfo EntryFacts(const std::string& path, std::optional<int64_t> latest) {
@@ -81,6 +72,14 @@ NameMarking MarkingOf(const std::string& name) {
 }
 
 }  // namespace
+
+FileSystem::LocalTime CArchiveWriter::InDosRange(std::optional<FileSystem::LocalTime> time) {
+  constexpr FileSystem::LocalTime kFirst = {1980, 0, 1, 0, 0, 0};
+  constexpr FileSystem::LocalTime kLast = {2107, 11, 31, 23, 59, 58};
+  if (!time || time->year < kFirst.year) return kFirst;
+  if (time->year > kLast.year) return kLast;
+  return *time;
+}
 
 CArchiveWriter::~CArchiveWriter() { Close(); }
 

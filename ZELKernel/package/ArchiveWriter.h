@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "package/EntryDeflater.h"
+#include "platform/FileSystem.h"
 
 class CArchiveWriter {
  public:
@@ -38,6 +39,10 @@ class CArchiveWriter {
   void ClampTimesTo(std::optional<int64_t> latest) { m_latestTime = latest; }
 
   bool IsOpen() const { return m_archive != nullptr; }
+
+  // MS-DOS time stamps hold the years 1980 to 2107 only: a time outside (or none) is kept at
+  // the nearer end, none at the start.
+  static FileSystem::LocalTime InDosRange(std::optional<FileSystem::LocalTime> time);
   const std::string& GetBaseFolder() const { return m_baseFolder; }
   uint32_t GetEntryCount() const { return m_entryCount; }
   uint32_t GetByteCount() const { return m_byteCount; }
