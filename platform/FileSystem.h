@@ -22,7 +22,8 @@ bool IsSymbolicLink(const std::string& path);
 // A regular file that no one may write is at the path, this process included: on POSIX systems
 // one without any write permission bit that this process may not write either (a process with
 // the privilege to write whatever the bits say, such as root's, finds no file write-protected);
-// on Windows one with the read-only attribute. A link is not one.
+// on Windows one with the read-only attribute that this process may not write either. A link
+// is not one.
 bool IsWriteProtectedFile(const std::string& path);
 // The path is a folder owned by the user running this process.
 bool IsOwnedByCurrentUser(const std::string& path);

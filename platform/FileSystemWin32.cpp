@@ -250,7 +250,17 @@ bool IsSymbolicLink(const std::string& path) { return IsReparsePoint(Attributes(
 
 bool IsWriteProtectedFile(const std::string& path) {
   DWORD attributes = Attributes(path);
-  return IsRegularFile(path) && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (!IsRegularFile(path) || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  // The attribute binds no process that may write past it (wine run by root is one): the
+  // system is asked whether this process may open it for writing.
+  HANDLE handle = ::CreateFileW(ForCall(path).c_str(), FILE_WRITE_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 bool IsOwnedByCurrentUser(const std::string& path) {

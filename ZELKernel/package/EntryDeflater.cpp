@@ -69,6 +69,42 @@ class CZlibStream {
 
 #if ZEL_FAST_DEFLATE
 
+#if defined(_WIN64)
+// The x64 calling convention of Windows leaves xmm6 to xmm15 to the caller, and ISA-L's level-1
+// deflate, as its sources build for Windows, changes them without saving them: a value the
+// caller keeps there across the call is lost. Each call of it is made here, with the registers
+// put back as they were before it returns.
+template <typename Call>
+[[gnu::noinline]] int KeepingXmmRegisters(Call call, isal_zstream* stream) {
+  alignas(16) unsigned char kept[10 * 16];
+  asm volatile(
+      "movdqa %%xmm6, 0(%0)\n\tmovdqa %%xmm7, 16(%0)\n\tmovdqa %%xmm8, 32(%0)\n\t"
+      "movdqa %%xmm9, 48(%0)\n\tmovdqa %%xmm10, 64(%0)\n\tmovdqa %%xmm11, 80(%0)\n\t"
+      "movdqa %%xmm12, 96(%0)\n\tmovdqa %%xmm13, 112(%0)\n\tmovdqa %%xmm14, 128(%0)\n\t"
+      "movdqa %%xmm15, 144(%0)"
+      :
+      : "r"(kept)
+      : "memory");
+  int status = call(stream);
+  asm volatile(
+      "movdqa 0(%0), %%xmm6\n\tmovdqa 16(%0), %%xmm7\n\tmovdqa 32(%0), %%xmm8\n\t"
+      "movdqa 48(%0), %%xmm9\n\tmovdqa 64(%0), %%xmm10\n\tmovdqa 80(%0), %%xmm11\n\t"
+      "movdqa 96(%0), %%xmm12\n\tmovdqa 112(%0), %%xmm13\n\tmovdqa 128(%0), %%xmm14\n\t"
+      "movdqa 144(%0), %%xmm15"
+      :
+      : "r"(kept)
+      : "memory");
+  return status;
+}
+int IsalDeflate(isal_zstream* stream) { return KeepingXmmRegisters(isal_deflate, stream); }
+int IsalDeflateStateless(isal_zstream* stream) {
+  return KeepingXmmRegisters(isal_deflate_stateless, stream);
+}
+#else
+int IsalDeflate(isal_zstream* stream) { return isal_deflate(stream); }
+int IsalDeflateStateless(isal_zstream* stream) { return isal_deflate_stateless(stream); }
+#endif
+
 // ISA-L's fastest level: as small as zlib on data that does not compress, many times faster.
 class CIsalStream {
  public:
@@ -90,7 +126,7 @@ class CIsalStream {
     for (;;) {
       m_stream.next_out = out;
       m_stream.avail_out = static_cast<uint32_t>(kPieceBytes);
-      if (isal_deflate(&m_stream) != COMP_OK) return false;
+      if (IsalDeflate(&m_stream) != COMP_OK) return false;
       size_t made = kPieceBytes - m_stream.avail_out;
       if (made > 0 && !sink(out, made)) return false;
       bool more = last ? m_stream.internal_state.state != ZSTATE_END : m_stream.avail_out == 0;
@@ -113,7 +149,7 @@ class CIsalStream {
     probe.avail_in = static_cast<uint32_t>(size);
     probe.next_out = out;
     probe.avail_out = static_cast<uint32_t>(room);
-    if (isal_deflate_stateless(&probe) != COMP_OK) return std::nullopt;
+    if (IsalDeflateStateless(&probe) != COMP_OK) return std::nullopt;
     return probe.total_out;
   }
 
