@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,10 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    // Wine shows a link of the Linux side that leads to a file as that file, not as a link (a
+    // link to a folder it shows as one); on Windows a link to a file is a link like the others.
+    const std::string link = c.link;
+    if (TestsWindowsBuild() && (link == "passwd" || link == "notes.txt")) continue;
     CTempFolder temp;
     temp.WriteFile("secret.txt", "not part of the theme");
     CopyExample("amber_dusk", temp / "theme");
@@ -170,7 +175,9 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
       ProcessResult run = Zel(temp, {command, "theme"});
       EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
       EXPECT_NE(run.err.find("the theme folder cannot be packed"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(c.link), std::string::npos) << "names the link: " << run.err;
+      std::string named = c.link;
+      if (TestsWindowsBuild()) std::replace(named.begin(), named.end(), '/', '\\');
+      EXPECT_NE(run.err.find(named), std::string::npos) << "names the link: " << run.err;
       EXPECT_FALSE(fs::exists(temp / "theme-qtheme.zip"));
       EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -433,9 +434,9 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
       {{"convert", "--accept", "key-case", wrong}, 2, "\"key-case\" is a warning", ""},
       {{"check"}, 2, "zel: error: IN is missing: the Norvek packages", ""},
       {{"models", "one", "two"}, 2, "zel: error: unexpected argument \"two\"\nUsage: zel models", ""},
-      {{"check", wrong}, 3, "", "zel: " + wrong + ": 1 error, 1 warning\n"},
+      {{"check", wrong}, 3, "", "zel: " + ProgramPath(wrong) + ": 1 error, 1 warning\n"},
       {{"check", "--accept", "theme-type", wrong}, 0, "", ": 1 error (1 accepted), 1 warning\n"},
-      {{"check", good}, 0, "", "zel: " + good + ": 0 errors, 0 warnings\n"},
+      {{"check", good}, 0, "", "zel: " + ProgramPath(good) + ": 0 errors, 0 warnings\n"},
       {{"check", broken}, 1,
        "config.spc:3:9: error: config.spc: the file is not well-formed XML: Opening and ending tag "
        "mismatch: res line 2 and theme [not-well-formed]\nzel: error: ", ""},
@@ -447,7 +448,7 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
         temp / "out/quiet.zip"}, 0, "error: ", ""},
       {{"convert", temp / "in", "-d", temp / "catalog"}, 3,
        "(ZEL_CMD_Errors_not_accepted): 1 package\n",
-       "zel: with errors that were not accepted:\n  " + wrong + "  (theme-type)\n"},
+       "zel: with errors that were not accepted:\n  " + ProgramPath(wrong) + "  (theme-type)\n"},
       {{"convert", temp / "in", "-d", temp / "accepted", "--accept", "theme-type"}, 0, "",
        "zel: 2 of 2 packages converted, 0 failed;"},
   };
@@ -461,7 +462,10 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
     EXPECT_NE(run.out.find(c.out), std::string::npos) << "zel" << shown << ": " << run.out;
     if (c.exitCode == 2) {
       EXPECT_EQ(run.out, "") << shown;
-      EXPECT_LT(run.err.size(), 600u) << "zel" << shown << ": one usage line, no whole help";
+      // From zel's first word on: wine may say something of its own before it.
+      const std::string said = run.err.substr(std::min(run.err.find("zel: "), run.err.size()));
+      EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 3)
+          << "zel" << shown << ": the error, one usage line and where the help is: " << run.err;
       EXPECT_EQ(run.err.find("Options:"), std::string::npos) << shown << ": " << run.err;
     }
   }
