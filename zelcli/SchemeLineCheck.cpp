@@ -4,7 +4,6 @@
 namespace SchemeLineCheck {
 namespace {
 
-constexpr int kFirstColorLine = 7;
 constexpr size_t kNumbersPerLine = 4;
 constexpr size_t kShownTokenLength = 20;
 
@@ -12,21 +11,6 @@ struct Token {
   std::string_view text;
   size_t column;  // from 1
 };
-
-// The lines as the converter splits them: at line feeds, a carriage return before one dropped,
-// text after the last line feed one more line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 std::vector<Token> SpaceSeparated(std::string_view line) {
   std::vector<Token> tokens;
@@ -148,8 +132,8 @@ class CLineCheck {
 std::vector<Finding> Check(std::string_view text, const std::string& file,
                            const SkinScheme& scheme) {
   std::vector<Finding> findings;
-  std::vector<std::string_view> lines = Lines(text);
-  for (size_t index = kFirstColorLine - 1; index < lines.size(); ++index) {
+  std::vector<std::string_view> lines = SkinScheme::Lines(text);
+  for (size_t index = SkinScheme::kFirstColorNumber - 1; index < lines.size(); ++index) {
     int number = static_cast<int>(index + 1);
     CLineCheck(file, number, lines[index], scheme.FindColor(number), findings).Run();
   }

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::string_view kSkinSchemeExtension = ".col";
-// The first colour line: lines 2 to 6 are read and ignored.
-constexpr int kFirstColorLine = 7;
 // A skin scheme holds a few hundred short lines; a larger file would turn each of its bytes
 // into a colour entry many times its size.
 constexpr size_t kMaxSkinSchemeBytes = 1024 * 1024;
@@ -52,22 +50,6 @@ std::array<std::string_view, 4> ColorTokens(std::string_view line) {
     at = end;
   }
   return tokens;
-}
-
-// The lines of a text: each ends at a line feed, which is not part of it, nor is a carriage
-// return just before it; text after the last line feed is one more line.
-std::vector<std::string_view> TextLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -129,9 +111,9 @@ bool CInputTheme::ReadSkinScheme() {
 }
 
 void CInputTheme::ReadColorLines(std::string_view text) {
-  std::vector<std::string_view> lines = TextLines(text);
+  std::vector<std::string_view> lines = SkinScheme::Lines(text);
   if (!lines.empty()) m_skinScheme.SetName(std::string(lines.front()));
-  for (size_t index = kFirstColorLine - 1; index < lines.size(); ++index) {
+  for (size_t index = SkinScheme::kFirstColorNumber - 1; index < lines.size(); ++index) {
     auto tokens = ColorTokens(lines[index]);
     m_skinScheme.AddColor(LeadingInteger(tokens[0]), LeadingInteger(tokens[1]),
                           LeadingInteger(tokens[2]), LeadingInteger(tokens[3]));

@@ -1,6 +1,20 @@
 // The numbered colour list of a skin scheme (".col") file.
 #include "input/SkinScheme.h"
 
+std::vector<std::string_view> SkinScheme::Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
 void SkinScheme::AddColor(int32_t red, int32_t green, int32_t blue, int32_t flag) {
   auto color = std::make_unique<ColorEntry>();
   color->red = red;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One colour line: red, green, blue, the set flag (0: not set) and the colour's number.
@@ -20,6 +21,10 @@ class SkinScheme {
  public:
   // Numbers start at 7: the first colour line is line 7 of the file.
   static constexpr int32_t kFirstColorNumber = 7;
+
+  // The lines of a scheme file as they are read: split at line feeds, a carriage return before
+  // a line feed dropped, the text after the last line feed one more line.
+  static std::vector<std::string_view> Lines(std::string_view text);
 
   // Appends a colour numbered with the next number.
   void AddColor(int32_t red, int32_t green, int32_t blue, int32_t flag);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 TEST(SkinScheme, NumbersColoursFromSevenInTheOrderAdded) {
   SkinScheme scheme;
@@ -66,4 +67,18 @@ TEST(SkinScheme, FindsEveryColourOfALongList) {
     EXPECT_EQ(color->red, i);
     EXPECT_EQ(color->number, SkinScheme::kFirstColorNumber + i);
   }
+}
+
+// The lines a scheme file is read in: a carriage return counts as part of a line only where no
+// line feed follows it, and no empty line follows a last line feed.
+TEST(SkinScheme, LinesAreSplitAtLineFeeds) {
+  const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+      {"", {}},
+      {"name", {"name"}},
+      {"name\n", {"name"}},
+      {"name\r\n1 2 3 1\r\n", {"name", "1 2 3 1"}},
+      {"name\n\n7", {"name", "", "7"}},
+      {"name\n1 2 3 1\r", {"name", "1 2 3 1\r"}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(SkinScheme::Lines(text), lines) << text;
 }

@@ -66,6 +66,10 @@ constexpr LabelledProperty kLabels[] = {
     {"Price:", &CTheme::SetPrice},           {"URL:", &CTheme::SetUrl},
 };
 
+std::string LimitText() {
+  return std::to_string(CSpcReader::kMaxFileBytes / (1024 * 1024)) + " MiB";
+}
+
 void IgnoreGenericError(void*, const char*, ...) {}
 void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
@@ -112,7 +116,8 @@ bool CSpcReader::Parse(const std::string& path, CInputTheme& theme) {
   // also inflate a gzip-compressed one, without any bound.
   auto document = BoundedFile::ReadAll(path, kMaxFileBytes);
   if (!document) {
-    m_problem = SpcParseProblem{0, 0, 0, "the file cannot be read, or it is larger than 4 MiB"};
+    m_problem =
+        SpcParseProblem{0, 0, 0, "the file cannot be read, or it is larger than " + LimitText()};
     return false;
   }
   return ParseBytes(*document, theme);
@@ -123,7 +128,7 @@ bool CSpcReader::ParseBytes(std::string_view document, CInputTheme& theme) {
   m_problem = SpcParseProblem{};
   m_openLines.clear();
   if (document.size() > kMaxFileBytes) {
-    m_problem.message = "the document is larger than 4 MiB";
+    m_problem.message = "the document is larger than " + LimitText();
     return false;
   }
   CSilentXmlErrors silent;
