@@ -136,14 +136,11 @@ class CCheckRun {
     m_findings.push_back(std::move(finding));
   }
 
-  // The reader declares one resource for each "res" element with two values inside the
-  // package, in document order, so the n-th such element declared the n-th resource.
+  // The reader declares the resources in document order, so the n-th element that declared
+  // one declared the n-th resource.
   void MatchResourceElements() {
     for (const SpcElement& element : m_elements) {
-      if (element.name != "res" || element.values.size() < 2) continue;
-      const std::string& file = element.values[1];
-      if (EntryName::IsAbsolute(file) || EntryName::HasDotDotComponent(file)) continue;
-      m_resourceElements.push_back(&element);
+      if (element.declaresResource) m_resourceElements.push_back(&element);
     }
   }
   const SpcElement* ElementOf(int32_t resource) const {
@@ -272,11 +269,12 @@ class CCheckRun {
           hint);
   }
 
+  // A "res" element with its two values that the reader declared nothing for names a file
+  // outside the package.
   void CheckResourcesOutsideThePackage() {
     for (const SpcElement& element : m_elements) {
-      if (element.name != "res" || element.values.size() < 2) continue;
+      if (element.name != "res" || element.values.size() < 2 || element.declaresResource) continue;
       const std::string& file = element.values[1];
-      if (!EntryName::IsAbsolute(file) && !EntryName::HasDotDotComponent(file)) continue;
       AddAt(&element, FindingKind::IgnoredResource, element.values[0],
             "the file " + Quoted(file) + " lies outside the package, so nothing is declared");
     }

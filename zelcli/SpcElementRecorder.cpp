@@ -15,3 +15,5 @@ void CSpcElementRecorder::StartElement(void* context, const xmlChar* name,
   m_elements.push_back(std::move(element));
   CSpcReader::StartElement(context, name, attributes);
 }
+
+void CSpcElementRecorder::DeclaredResource() { m_elements.back().declaresResource = true; }

@@ -13,12 +13,16 @@ struct SpcElement {
   std::vector<std::string> names;   // the attribute names, in the same order
   int line = 0;                     // where the start tag begins, from 1; 0 when unknown
   int column = 0;
+  bool declaresResource = false;  // the reader declared a resource of the theme for it
 };
 
 class CSpcElementRecorder : public CSpcReader {
  public:
   void StartElement(void* context, const xmlChar* name, const xmlChar** attributes) override;
   const std::vector<SpcElement>& Elements() const { return m_elements; }
+
+ protected:
+  void DeclaredResource() override;
 
  private:
   std::vector<SpcElement> m_elements;

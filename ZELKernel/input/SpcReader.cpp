@@ -233,6 +233,7 @@ void CSpcReader::ApplyLabelledText(const std::string& label, const std::string& 
 void CSpcReader::DeclareResource(const std::string& key, const std::string& file) {
   if (EntryName::IsAbsolute(file) || EntryName::HasDotDotComponent(file)) return;
   m_theme->AddKeyedResource(file, key);
+  DeclaredResource();
 }
 
 // Only the five predefined entities resolve: declared entities are never expanded, so neither

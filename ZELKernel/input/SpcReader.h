@@ -79,6 +79,8 @@ class CSpcReader : public CSaxHandler {
  protected:
   // Inside StartElement: where the start tag of the element being reported begins.
   SpcPlace ElementPlace() const;
+  // Inside StartElement: the element being reported declared a resource of the theme.
+  virtual void DeclaredResource() {}
 
  private:
   void ApplyLabelledText(const std::string& label, const std::string& text);
