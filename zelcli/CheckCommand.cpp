@@ -84,11 +84,14 @@ Checked CheckOne(const CommandContext& context, const std::string& input,
   PutFindings(entry, check, accepted);
   entry.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   // The findings come first, with their places: of an unreadable package they say where it broke.
+  const std::string folder = package != input ? input : "";
   if (!check.readable) {
-    for (const Finding& finding : check.findings) checked.words += FindingLine(finding) + "\n";
+    for (const Finding& finding : check.findings)
+      checked.words += FindingLine(finding, folder) + "\n";
     checked.words += ErrorLine(context.texts, entry.id, entry.key, many ? input : "");
   } else if (!many || !check.findings.empty()) {
-    for (const Finding& finding : check.findings) checked.words += FindingLine(finding) + "\n";
+    for (const Finding& finding : check.findings)
+      checked.words += FindingLine(finding, folder) + "\n";
     checked.words += "zel: " + input + ": " + FindingCounts(entry) + "\n";
   }
   return checked;
@@ -123,10 +126,12 @@ PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std
   return CheckerOf(context, TempBase::Find()).CheckUnpacked(folder);
 }
 
-void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings) {
+void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings,
+                   const std::string& input) {
+  const std::string folder = CThemeFolder::IsTheme(input) ? input : "";
   for (const Finding& finding : result.findings) {
     if (RowOf(finding.kind).severity == Severity::Warning && !warnings) continue;
-    std::fputs((FindingLine(finding) + "\n").c_str(), stream);
+    std::fputs((FindingLine(finding, folder) + "\n").c_str(), stream);
   }
 }
 

@@ -27,7 +27,8 @@ PackageCheckResult CheckPackage(const CommandContext& context, const std::string
 // Checks a package that the converter unpacked into the folder.
 PackageCheckResult CheckUnpackedPackage(const CommandContext& context, const std::string& folder);
 // One line a finding, in the form compilers use (FindingLine); warnings only when asked for.
-void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings);
+void PrintFindings(std::FILE* stream, const PackageCheckResult& result, bool warnings,
+                   const std::string& input);
 
 // Adds "--accept NAME" to the command: an error finding of that name no longer fails the
 // command. A name that is no error finding is refused in words.

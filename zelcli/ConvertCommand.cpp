@@ -126,7 +126,7 @@ int CConvertCommand::Run(const CommandContext& context) {
   } else {
     // What ZEL would say of a package it cannot read, it says itself below.
     check = CheckPackage(context, package);
-    if (!json) PrintFindings(stderr, check, !quiet);
+    if (!json) PrintFindings(stderr, check, !quiet, input);
     CSpinner spinner(!quiet && !json, "converting " + HostPath::FileNameOf(input));
     CZelRunner runner(context.tree, context.texts);
     result = ConvertUnlessStopped(runner, {package, output, [&spinner] { spinner.Turn(); }, {}},

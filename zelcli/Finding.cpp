@@ -1,6 +1,8 @@
 // The table of findings.
 #include "Finding.h"
 
+#include "platform/HostPath.h"
+
 const std::vector<FindingRow>& FindingTable() {
   static const std::vector<FindingRow> table = {
       {FindingKind::NoTagFile, Severity::Error, "no-tag-file",
@@ -84,9 +86,11 @@ std::string_view SeverityWord(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
 }
 
-std::string FindingLine(const Finding& finding) {
+std::string FindingLine(const Finding& finding, const std::string& folder) {
   const FindingRow& row = RowOf(finding.kind);
-  std::string line = finding.file.empty() ? std::string("zel") : finding.file;
+  std::string line = finding.file.empty()  ? std::string("zel")
+                     : folder.empty()      ? finding.file
+                                           : HostPath::Join(folder, finding.file);
   if (!finding.file.empty() && finding.line > 0) {
     line.append(":").append(std::to_string(finding.line));
     if (finding.column > 0) line.append(":").append(std::to_string(finding.column));

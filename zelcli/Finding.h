@@ -67,8 +67,9 @@ std::string_view SeverityWord(Severity severity);
 
 // The finding as one line in the form compilers use, so that editors can jump to its place:
 // "FILE:LINE:COL: SEVERITY: SUBJECT: TEXT [NAME]" (the place shortened to what is known,
-// "zel" in its stead when none is), with the hint after "; ".
-std::string FindingLine(const Finding& finding);
+// "zel" in its stead when none is), with the hint after "; ". With a folder, the file is named
+// by its path in that folder (a theme folder's files are where the editor opens them).
+std::string FindingLine(const Finding& finding, const std::string& folder = "");
 // The finding as a JSON object: severity, name, subject, text, and file, line, column and hint
 // when they are known.
 nlohmann::ordered_json FindingJson(const Finding& finding);

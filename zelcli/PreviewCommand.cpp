@@ -73,7 +73,7 @@ bool CPreviewCommand::WriteTheme(const CommandContext& context) {
   }
   CThemePreview preview(context);
   ThemePreviewResult result = preview.Run(theme, request);
-  PrintFindings(stderr, result.check, !m_options.quiet);
+  PrintFindings(stderr, result.check, !m_options.quiet, theme);
   for (const std::string& warning : result.warnings) {
     std::fprintf(stderr, "zel: warning: %s\n", warning.c_str());
   }

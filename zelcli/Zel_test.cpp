@@ -408,6 +408,8 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
   const std::string good = temp / "in/good.zip";
   fs::copy_file(ExamplePackage("harbour_night"), good);
   fs::create_directories(temp / "out");
+  fs::copy(std::string(ZEL_SOURCE_DIR) + "/examples/amber_dusk", temp / "theme",
+           fs::copy_options::recursive);
   const std::string broken = temp / "broken/broken.zip";
   fs::create_directories(temp / "broken");
   ASSERT_TRUE(WriteZipFixture(broken, {{"config.spc", "<theme>\n  <res name=\"x\" value=\"y\">\n</theme>\n"}}));
@@ -437,6 +439,8 @@ TEST(Zel, EachCommandLineGetsItsWordsAndItsExitCode) {
       {{"check", wrong}, 3, "", "zel: " + ProgramPath(wrong) + ": 1 error, 1 warning\n"},
       {{"check", "--accept", "theme-type", wrong}, 0, "", ": 1 error (1 accepted), 1 warning\n"},
       {{"check", good}, 0, "", "zel: " + ProgramPath(good) + ": 0 errors, 0 warnings\n"},
+      {{"check", temp / "theme"}, 0, "",
+       ProgramPath(temp / "theme/config.spc") + ":41:3: warning: theme_preview: "},
       {{"check", broken}, 1,
        "config.spc:3:9: error: config.spc: the file is not well-formed XML: Opening and ending tag "
        "mismatch: res line 2 and theme [not-well-formed]\nzel: error: ", ""},
