@@ -29,8 +29,10 @@ Verdict Judge(std::string_view host, std::string_view cookieHeader, std::string_
               std::string_view secret, int port) {
   Verdict verdict;
   if (secret.empty()) return verdict;
-  const std::string suffix = ":" + std::to_string(port);
-  if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) return verdict;
+  const std::string suffix = std::string(":").append(std::to_string(port));
+  if (host != std::string("127.0.0.1").append(suffix) &&
+      host != std::string("localhost").append(suffix))
+    return verdict;
   verdict.setCookie = SameSecret(token, secret);
   verdict.admitted = verdict.setCookie || SameSecret(CookieValue(cookieHeader, kCookie), secret);
   return verdict;
