@@ -24,7 +24,7 @@ const std::vector<std::string_view> kZelKeys = {
     ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
     ZelMessage::kOutputNotWritten,    ZelMessage::kConvertedPackage,
     ZelMessage::kCheckInterrupted,    ZelMessage::kErrorsNotAccepted,
-    ZelMessage::kThemeFolderNotPacked,
+    ZelMessage::kThemeFolderNotPacked, ZelMessage::kNotATheme,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {
