@@ -251,12 +251,13 @@ std::string CServeServer::Fingerprint() {
     auto known = m_digests.find(path);
     if (known == m_digests.end() || known->second.first != key || now - time < 3) {
       std::optional<std::string> bytes = BoundedFile::ReadAll(path, 64u << 20);
-      uint64_t digest = bytes ? FileDigest::OfText(*bytes) : 0;
-      key += ":" + std::to_string(bytes ? bytes->size() : 0);
-      m_digests[path] = {std::to_string(time), digest};
-      key += ":" + std::to_string(digest);
+      // The same text whether the bytes were read now or remembered from an earlier look.
+      std::string content = std::to_string(bytes ? bytes->size() : 0) + ":" +
+                            std::to_string(bytes ? FileDigest::OfText(*bytes) : 0);
+      key += ":" + content;
+      m_digests[path] = {std::to_string(time), std::move(content)};
     } else {
-      key += ":" + std::to_string(known->second.second);
+      key += ":" + known->second.second;
     }
     print += name + "\t" + key + "\n";
   }

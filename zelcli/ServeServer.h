@@ -83,8 +83,9 @@ class CServeServer {
   std::thread m_watcher;
   std::atomic<bool> m_stopping{false};
 
-  // The fingerprints of files read for their bytes: path, then its time and size with digest.
-  std::map<std::string, std::pair<std::string, uint64_t>> m_digests;
+  // The fingerprints of files read for their bytes: path, then its time, and its size and
+  // digest as "SIZE:DIGEST".
+  std::map<std::string, std::pair<std::string, std::string>> m_digests;
 
   mutable std::mutex m_lock;  // guards m_published
   std::condition_variable m_changed;

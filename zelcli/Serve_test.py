@@ -252,6 +252,20 @@ def without_desktop(browser):
 
 
 class ServeStarting(unittest.TestCase):
+    def test_a_theme_just_written_is_converted_once(self):
+        def touch(served):
+            for path in served.theme.rglob("*"):
+                os.utime(path)
+            return served.theme
+        served = Served("harbour_night", (), None, touch)
+        self.addCleanup(served.close)
+        cookie = f"zel_token={served.token}"
+        self.assertTrue(wait_for(lambda: b'id="preview"' in served.request("/page", None, cookie)[1],
+                                 10))
+        time.sleep(4)  # longer than a file counts as just written
+        self.assertEqual(served.stop(), 0)
+        self.assertEqual(served.process.stdout.read().count("converted and drawn"), 1)
+
     def test_the_browser_is_opened_only_with_open(self):
         root = Path(tempfile.mkdtemp(prefix="zel-serve-open-"))
         self.addCleanup(shutil.rmtree, root, True)
