@@ -71,7 +71,8 @@ bool Open(const std::string& url) {
     started->ended.notify_all();
   });
   std::unique_lock<std::mutex> guard(started->lock);
-  if (!started->ended.wait_for(guard, kOpenerWait, [started] { return started->exitCode.has_value(); })) {
+  if (!started->ended.wait_for(guard, kOpenerWait,
+                               [started] { return started->exitCode.has_value(); })) {
     // Still running: it started, and is left to its work until this process ends.
     guard.unlock();
     openings.Keep(std::move(opening));

@@ -75,8 +75,7 @@ TEST(ServeServer, TheDownloadNamesThePackageInOneSafeHeader) {
       {"a space", "my theme.zip",
        "attachment; filename=\"my theme.zip\"; filename*=UTF-8''my%20theme.zip"},
       {"a quote", "a\"b.zip", "attachment; filename=\"a_b.zip\"; filename*=UTF-8''a%22b.zip"},
-      {"a backslash", "a\\b.zip",
-       "attachment; filename=\"a_b.zip\"; filename*=UTF-8''a%5Cb.zip"},
+      {"a backslash", "a\\b.zip", "attachment; filename=\"a_b.zip\"; filename*=UTF-8''a%5Cb.zip"},
       {"a line break", "a\r\nSet-Cookie: x=1.zip",
        "attachment; filename=\"a__Set-Cookie: x=1.zip\"; "
        "filename*=UTF-8''a%0D%0ASet-Cookie%3A%20x%3D1.zip"},
@@ -84,8 +83,7 @@ TEST(ServeServer, TheDownloadNamesThePackageInOneSafeHeader) {
        "attachment; filename=\"a_b_.zip\"; filename*=UTF-8''a%09b%7F.zip"},
       {"a percent sign", "100%.zip",
        "attachment; filename=\"100_.zip\"; filename*=UTF-8''100%25.zip"},
-      {"a semicolon", "a;b.zip",
-       "attachment; filename=\"a;b.zip\"; filename*=UTF-8''a%3Bb.zip"},
+      {"a semicolon", "a;b.zip", "attachment; filename=\"a;b.zip\"; filename*=UTF-8''a%3Bb.zip"},
       {"UTF-8", "th\xc3\xa8me.zip",
        "attachment; filename=\"th__me.zip\"; filename*=UTF-8''th%C3%A8me.zip"},
   };

@@ -260,8 +260,8 @@ class ServeStarting(unittest.TestCase):
         served = Served("harbour_night", (), None, touch)
         self.addCleanup(served.close)
         cookie = f"zel_token={served.token}"
-        self.assertTrue(wait_for(lambda: b'id="preview"' in served.request("/page", None, cookie)[1],
-                                 10))
+        page = lambda: served.request("/page", None, cookie)[1]
+        self.assertTrue(wait_for(lambda: b'id="preview"' in page(), 10))
         time.sleep(4)  # longer than a file counts as just written
         self.assertEqual(served.stop(), 0)
         self.assertEqual(served.process.stdout.read().count("converted and drawn"), 1)
