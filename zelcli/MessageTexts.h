@@ -46,6 +46,8 @@ inline constexpr std::string_view kCatalogInterrupted = "ZEL_CMD_Catalog_interru
 inline constexpr std::string_view kConvertedPackage = "ZEL_CMD_Converted_package_skipped";
 // The check of packages (zel check).
 inline constexpr std::string_view kCheckInterrupted = "ZEL_CMD_Check_interrupted";
+// The live page of a theme (zel serve).
+inline constexpr std::string_view kNotATheme = "ZEL_CMD_Not_a_theme";
 // A package converted with an error finding the user did not accept.
 inline constexpr std::string_view kErrorsNotAccepted = "ZEL_CMD_Errors_not_accepted";
 }  // namespace ZelMessage

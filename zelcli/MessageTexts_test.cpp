@@ -15,16 +15,16 @@ CMessageTexts ShippedTexts() {
 }
 
 const std::vector<std::string_view> kZelKeys = {
-    ZelMessage::kConverterNotFound,   ZelMessage::kConverterNotStarted,
-    ZelMessage::kConverterEndedEarly, ZelMessage::kTempNotCreated,
-    ZelMessage::kOutputFolderMissing, ZelMessage::kCancelled,
-    ZelMessage::kConvTagsUnreadable,  ZelMessage::kPreviewFailed,
-    ZelMessage::kInputNotFound,       ZelMessage::kNoPackages,
-    ZelMessage::kOutputsClash,        ZelMessage::kOutputOverwritesInput,
-    ZelMessage::kReportNotWritten,    ZelMessage::kCatalogInterrupted,
-    ZelMessage::kOutputNotWritten,    ZelMessage::kConvertedPackage,
-    ZelMessage::kCheckInterrupted,    ZelMessage::kErrorsNotAccepted,
-    ZelMessage::kThemeFolderNotPacked,
+    ZelMessage::kConverterNotFound,    ZelMessage::kConverterNotStarted,
+    ZelMessage::kConverterEndedEarly,  ZelMessage::kTempNotCreated,
+    ZelMessage::kOutputFolderMissing,  ZelMessage::kCancelled,
+    ZelMessage::kConvTagsUnreadable,   ZelMessage::kPreviewFailed,
+    ZelMessage::kInputNotFound,        ZelMessage::kNoPackages,
+    ZelMessage::kOutputsClash,         ZelMessage::kOutputOverwritesInput,
+    ZelMessage::kReportNotWritten,     ZelMessage::kCatalogInterrupted,
+    ZelMessage::kOutputNotWritten,     ZelMessage::kConvertedPackage,
+    ZelMessage::kCheckInterrupted,     ZelMessage::kErrorsNotAccepted,
+    ZelMessage::kThemeFolderNotPacked, ZelMessage::kNotATheme,
 };
 
 TEST(MessageTexts, EveryKeyOfZelAndOfTheKernelHasAText) {

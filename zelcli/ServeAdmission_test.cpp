@@ -1,7 +1,10 @@
-// Tests of the admission rule of the live page: loopback Host and token, or its cookie.
+// Tests of the rules of the live page: the admission (loopback Host and token, or its cookie)
+// and the header that names the downloaded package.
 #include "ServeAdmission.h"
 
 #include <gtest/gtest.h>
+
+#include "ServeServer.h"
 
 TEST(ServeAdmission, OnlyALoopbackHostWithTheTokenOrItsCookieIsAdmitted) {
   const std::string secret = "0123456789abcdef0123456789abcdef";
@@ -59,5 +62,35 @@ TEST(ServeAdmission, CookieValuesAreFoundBetweenSemicolonsAndSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     EXPECT_EQ(ServeAdmission::CookieValue(c.header, "zel_token"), c.value);
+  }
+}
+
+TEST(ServeServer, TheDownloadNamesThePackageInOneSafeHeader) {
+  struct Case {
+    const char* label;
+    std::string name, header;
+  } cases[] = {
+      {"a plain name", "amber_dusk-qtheme.zip",
+       "attachment; filename=\"amber_dusk-qtheme.zip\"; filename*=UTF-8''amber_dusk-qtheme.zip"},
+      {"a space", "my theme.zip",
+       "attachment; filename=\"my theme.zip\"; filename*=UTF-8''my%20theme.zip"},
+      {"a quote", "a\"b.zip", "attachment; filename=\"a_b.zip\"; filename*=UTF-8''a%22b.zip"},
+      {"a backslash", "a\\b.zip", "attachment; filename=\"a_b.zip\"; filename*=UTF-8''a%5Cb.zip"},
+      {"a line break", "a\r\nSet-Cookie: x=1.zip",
+       "attachment; filename=\"a__Set-Cookie: x=1.zip\"; "
+       "filename*=UTF-8''a%0D%0ASet-Cookie%3A%20x%3D1.zip"},
+      {"a tab and a delete", "a\tb\x7f.zip",
+       "attachment; filename=\"a_b_.zip\"; filename*=UTF-8''a%09b%7F.zip"},
+      {"a percent sign", "100%.zip",
+       "attachment; filename=\"100_.zip\"; filename*=UTF-8''100%25.zip"},
+      {"a semicolon", "a;b.zip", "attachment; filename=\"a;b.zip\"; filename*=UTF-8''a%3Bb.zip"},
+      {"UTF-8", "th\xc3\xa8me.zip",
+       "attachment; filename=\"th__me.zip\"; filename*=UTF-8''th%C3%A8me.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string header = CServeServer::Attachment(c.name);
+    EXPECT_EQ(header, c.header);
+    for (unsigned char byte : header) EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << int(byte);
   }
 }

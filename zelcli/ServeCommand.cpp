@@ -48,10 +48,7 @@ int CServeCommand::Run(const CommandContext& context) {
   }
   // Only a theme is watched: a catalog folder, or a converted package, is not one.
   if (!CThemePreview::IsTheme(theme)) {
-    std::fprintf(stderr,
-                 "zel: error: %s is no theme: neither a folder that holds config.spc nor a "
-                 "Norvek package (.zip)\n",
-                 theme.c_str());
+    PrintError(context.texts, std::nullopt, ZelMessage::kNotATheme, theme);
     return ExitFailed;
   }
   CPreviewCommand::Options options;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "FileDigest.h"
@@ -96,6 +97,27 @@ class CServeServer::CWork {
   CThemePreview preview;
 };
 
+std::string CServeServer::Attachment(const std::string& name) {
+  std::string plain, encoded;
+  for (unsigned char c : name) {
+    // A quote, a backslash, a control byte, a byte of a longer UTF-8 character and a percent
+    // sign (which some browsers decode there) never reach the quoted name.
+    plain += c < 0x20 || c > 0x7e || c == '"' || c == '\\' || c == '%' ? '_' : static_cast<char>(c);
+    const bool attrChar =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        std::string_view("!#$&+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    if (attrChar) {
+      encoded += static_cast<char>(c);
+    } else {
+      static const char kDigits[] = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += kDigits[c >> 4];
+      encoded += kDigits[c & 15];
+    }
+  }
+  return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
+}
+
 CServeServer::CServeServer(const CommandContext& context, std::string theme, PreviewRequest drawing)
     : m_context(context),
       m_theme(std::move(theme)),
@@ -137,7 +159,12 @@ std::string CServeServer::Address() const {
 }
 
 void CServeServer::Stop() {
-  if (m_stopping.exchange(true)) return;
+  {
+    // Set under the lock, so that a stream or the watcher that has just found the flag unset
+    // is already waiting when the notice comes, and wakes at once.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_stopping.exchange(true)) return;
+  }
   m_work->preview.Cancel();
   m_changed.notify_all();
   m_server->stop();
@@ -182,8 +209,7 @@ void CServeServer::Route() {
       response.status = 404;
       return;
     }
-    response.set_header("Content-Disposition",
-                        "attachment; filename=\"" + m_published.packageName + "\"");
+    response.set_header("Content-Disposition", Attachment(m_published.packageName));
     response.set_content(m_published.package, "application/zip");
   });
   m_server->Get("/events", [this](const Request&, Response& response) {
@@ -225,12 +251,13 @@ std::string CServeServer::Fingerprint() {
     auto known = m_digests.find(path);
     if (known == m_digests.end() || known->second.first != key || now - time < 3) {
       std::optional<std::string> bytes = BoundedFile::ReadAll(path, 64u << 20);
-      uint64_t digest = bytes ? FileDigest::OfText(*bytes) : 0;
-      key += ":" + std::to_string(bytes ? bytes->size() : 0);
-      m_digests[path] = {std::to_string(time), digest};
-      key += ":" + std::to_string(digest);
+      // The same text whether the bytes were read now or remembered from an earlier look.
+      std::string content = std::to_string(bytes ? bytes->size() : 0) + ":" +
+                            std::to_string(bytes ? FileDigest::OfText(*bytes) : 0);
+      key += ":" + content;
+      m_digests[path] = {std::to_string(time), std::move(content)};
     } else {
-      key += ":" + std::to_string(known->second.second);
+      key += ":" + known->second.second;
     }
     print += name + "\t" + key + "\n";
   }

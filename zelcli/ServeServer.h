@@ -47,6 +47,11 @@ class CServeServer {
   void Stop();
   const std::string& Error() const { return m_error; }
 
+  // The Content-Disposition of the package download under the file's name: an ASCII name in
+  // filename= with every byte that could break the header replaced by "_", and the whole name
+  // in UTF-8 percent-encoded in filename*=.
+  static std::string Attachment(const std::string& name);
+
   // How long the watcher waits between two looks at the files.
   static constexpr int kPollMilliseconds = 100;
   // The threads that answer requests, and the most of a request's body that is read.
@@ -78,8 +83,9 @@ class CServeServer {
   std::thread m_watcher;
   std::atomic<bool> m_stopping{false};
 
-  // The fingerprints of files read for their bytes: path, then its time and size with digest.
-  std::map<std::string, std::pair<std::string, uint64_t>> m_digests;
+  // The fingerprints of files read for their bytes: path, then its time, and its size and
+  // digest as "SIZE:DIGEST".
+  std::map<std::string, std::pair<std::string, std::string>> m_digests;
 
   mutable std::mutex m_lock;  // guards m_published
   std::condition_variable m_changed;

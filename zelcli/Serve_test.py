@@ -215,6 +215,23 @@ class ServeThroughABrowser(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertIn(b"<html", body)
 
+    def test_sigint_ends_the_open_event_streams_at_once(self):
+        served = self.served
+        cookie = f"zel_token={served.token}"
+        streams = []
+        for _ in range(8):
+            connection = http.client.HTTPConnection("127.0.0.1", served.port, timeout=15)
+            connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{served.port}",
+                                                          "Cookie": cookie})
+            self.assertEqual(connection.getresponse().status, 200)
+            streams.append(connection)
+        self.addCleanup(lambda: [stream.close() for stream in streams])
+        time.sleep(0.5)
+        started = time.monotonic()
+        self.assertEqual(served.stop(), 0)
+        # A stream waits up to 10 s between two comments; a stop does not wait for that.
+        self.assertLess(time.monotonic() - started, 5, "the stop waited for an event stream")
+
     def test_sigint_stops_it_with_nothing_left(self):
         served = self.served
         wait_for(lambda: served.request("/page", None, f"zel_token={served.token}")[1]
@@ -225,18 +242,37 @@ class ServeThroughABrowser(unittest.TestCase):
         self.assertIn("zel: stopped", served.process.stdout.read())
 
 
+def without_desktop(browser):
+    """The environment outside a desktop session, where xdg-open hands the address to $BROWSER."""
+    environment = {name: value for name, value in os.environ.items()
+                   if not name.startswith(("XDG_", "DISPLAY", "WAYLAND", "KDE_", "GNOME_",
+                                           "DESKTOP_SESSION"))}
+    environment["BROWSER"] = str(browser)
+    return environment
+
+
 class ServeStarting(unittest.TestCase):
+    def test_a_theme_just_written_is_converted_once(self):
+        def touch(served):
+            for path in served.theme.rglob("*"):
+                os.utime(path)
+            return served.theme
+        served = Served("harbour_night", (), None, touch)
+        self.addCleanup(served.close)
+        cookie = f"zel_token={served.token}"
+        page = lambda: served.request("/page", None, cookie)[1]
+        self.assertTrue(wait_for(lambda: b'id="preview"' in page(), 10))
+        time.sleep(4)  # longer than a file counts as just written
+        self.assertEqual(served.stop(), 0)
+        self.assertEqual(served.process.stdout.read().count("converted and drawn"), 1)
+
     def test_the_browser_is_opened_only_with_open(self):
         root = Path(tempfile.mkdtemp(prefix="zel-serve-open-"))
         self.addCleanup(shutil.rmtree, root, True)
         recorder = root / "browser"
         recorder.write_text('#!/bin/sh\nprintf "%s\\n" "$@" >> "$(dirname "$0")/opened"\n')
         recorder.chmod(0o755)
-        # xdg-open outside a desktop session hands the address to $BROWSER.
-        environment = {name: value for name, value in os.environ.items()
-                       if not name.startswith(("XDG_", "DISPLAY", "WAYLAND", "KDE_", "GNOME_",
-                                               "DESKTOP_SESSION"))}
-        environment["BROWSER"] = str(recorder)
+        environment = without_desktop(recorder)
         for options, opened in (((), False), (("--open",), True)):
             with self.subTest(options=options):
                 (root / "opened").unlink(missing_ok=True)
@@ -250,6 +286,36 @@ class ServeStarting(unittest.TestCase):
                     time.sleep(1)
                     self.assertFalse((root / "opened").exists(), "opened without --open")
                 self.assertEqual(served.stop(), 0)
+                self.assertNotIn("warning", served.process.stderr.read())
+
+    def test_a_browser_that_cannot_be_opened_is_warned_of_and_one_that_stays_is_left_to_run(self):
+        root = Path(tempfile.mkdtemp(prefix="zel-serve-browser-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        staying = root / "staying"
+        staying.write_text('#!/bin/sh\necho $$ > "$(dirname "$0")/pid"\nexec sleep 60\n')
+        staying.chmod(0o755)
+
+        def end_staying():
+            pid = root / "pid"
+            if pid.exists():
+                try:
+                    os.kill(int(pid.read_text()), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        self.addCleanup(end_staying)
+        warning = "zel: warning: no web browser could be opened\n"
+        for browser, warned in (("/bin/false", True), (staying, False)):
+            with self.subTest(browser=str(browser)):
+                served = Served("harbour_night", ("--open",), without_desktop(browser))
+                self.addCleanup(served.close)
+                if not warned:
+                    self.assertTrue(wait_for(lambda: (root / "pid").exists(), 10))
+                time.sleep(3)  # longer than zel waits for the opener to fail
+                self.assertIsNone(served.process.poll(), "zel serve ended")
+                started = time.monotonic()
+                self.assertEqual(served.stop(), 0)
+                self.assertLess(time.monotonic() - started, 5, "the stop waited for the browser")
+                self.assertEqual(served.process.stderr.read(), warning if warned else "")
 
     def test_a_link_to_a_zip_is_watched_through_the_link(self):
         import zipfile
@@ -294,7 +360,10 @@ class ServeStarting(unittest.TestCase):
                                      text=True, timeout=20, env=dict(os.environ, TEMP=str(root)))
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertEqual(run.stdout, "")
-                self.assertIn("is no theme", run.stderr)
+                self.assertEqual(
+                    run.stderr, "zel: error: a folder or package to serve is no theme: neither a "
+                    "folder that holds config.spc nor a Norvek package (.zip) "
+                    f"(ZEL_CMD_Not_a_theme): {os.path.realpath(root / theme)}\n")
 
 
 if __name__ == "__main__":
