@@ -61,7 +61,7 @@ bool Open(const std::string& url) {
   ChildRequest request;
   request.program = "/usr/bin/xdg-open";
   request.arguments = {url};
-  request.workFolder = "/";
+  request.workFolder = std::string(1, '/');
   if (!opening->child.Start(request)) return false;
   Opening* started = opening.get();
   started->waiter = std::thread([started] {
