@@ -152,13 +152,18 @@ TEST(ZelThemeFolders, AFolderConvertsIntoTheBytesOfAZipOfItsContents) {
 TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* label;
-    const char* link;    // in the theme
+    const char* link;    // in the theme; the one the message names
     const char* target;  // relative to the link's folder
+    const char* reason;
+    const char* otherLink = nullptr;  // made first, with its own target
+    const char* otherTarget = nullptr;
   } cases[] = {
-      {"a file outside", "notes.txt", "../secret.txt"},
-      {"a folder outside", "more", ".."},
-      {"an absolute path", "passwd", "/etc/passwd"},
-      {"a loop to the theme itself", "icons/again", ".."},
+      {"a file outside", "notes.txt", "../secret.txt", "leads out of the theme folder"},
+      {"a folder outside", "more", "..", "leads out of the theme folder"},
+      {"an absolute path", "passwd", "/etc/passwd", "leads out of the theme folder"},
+      {"a loop to the theme itself", "icons/again", "..", "leads to a folder that holds it"},
+      {"two folders linked to each other", "b/y", "../a", "leads to a folder that holds it",
+       "a/x", "../b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -169,7 +174,13 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
     CTempFolder temp;
     temp.WriteFile("secret.txt", "not part of the theme");
     CopyExample("amber_dusk", temp / "theme");
-    fs::create_symlink(c.target, fs::path(temp / "theme") / c.link);
+    const fs::path theme = temp / "theme";
+    if (c.otherLink) {
+      fs::create_directories((theme / c.otherLink).parent_path());
+      fs::create_directories((theme / c.link).parent_path());
+      fs::create_symlink(c.otherTarget, theme / c.otherLink);
+    }
+    fs::create_symlink(c.target, theme / c.link);
     for (const char* command : {"convert", "check"}) {
       SCOPED_TRACE(command);
       ProcessResult run = Zel(temp, {command, "theme"});
@@ -178,6 +189,7 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
       std::string named = c.link;
       if (TestsWindowsBuild()) std::replace(named.begin(), named.end(), '/', '\\');
       EXPECT_NE(run.err.find(named), std::string::npos) << "names the link: " << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
       EXPECT_FALSE(fs::exists(temp / "theme-qtheme.zip"));
       EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
     }
