@@ -230,3 +230,66 @@ TEST(ZelThemeFolders, AnOutputInTheThemeFolderIsRefusedAndTheFolderStaysAsItWas)
   EXPECT_TRUE(fs::is_regular_file(temp / "linked-qtheme.zip"));
   EXPECT_TRUE(Snapshot(temp / "theme") == before);
 }
+
+namespace {
+
+// The line of the catalog's report whose input is the path below the test folder.
+std::string ReportLineOf(const CTempFolder& temp, const std::string& report, const char* input) {
+  std::string wanted = "\"input\":\"" + ProgramPath(temp / input) + "\"";
+  size_t at = 0;
+  for (size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = report.substr(at, end - at);
+    if (line.find(wanted) != std::string::npos) return line;
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(ZelThemeFolders, AThemeFolderOfACatalogThatCannotBePackedFailsWithTheReason) {
+  CTempFolder temp;
+  CopyExample("amber_dusk", temp / "catalog/good");
+  CopyExample("amber_dusk", temp / "catalog/bad");
+  fs::create_directory_symlink("..", temp / "catalog/bad/more");
+  ProcessResult run = Zel(temp, {"convert", "-q", "catalog", "--output-dir", "out"});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("ZEL_CMD_Theme_folder_not_packed"), std::string::npos) << run.out;
+  const std::string report = ReadFileBytes(temp / "out/zel-report.jsonl");
+  const std::string bad = ReportLineOf(temp, report, "catalog/bad");
+  EXPECT_NE(bad.find("\"result\":\"failed\""), std::string::npos) << bad;
+  EXPECT_NE(bad.find("\"key\":\"ZEL_CMD_Theme_folder_not_packed\""), std::string::npos) << bad;
+  EXPECT_NE(bad.find("leads out of the theme folder"), std::string::npos) << "the reason: " << bad;
+  EXPECT_NE(ReportLineOf(temp, report, "catalog/good").find("\"result\":\"converted\""),
+            std::string::npos)
+      << report;
+  EXPECT_FALSE(fs::exists(temp / "out/bad-qtheme.zip"));
+  EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
+}
+
+TEST(ZelThemeFolders, AResumedCatalogKeepsAnUnchangedThemeFolderAndConvertsAChangedOne) {
+  CTempFolder temp;
+  CopyExample("amber_dusk", temp / "catalog/same");
+  CopyExample("amber_dusk", temp / "catalog/changed");
+  ProcessResult first = Zel(temp, {"convert", "-q", "catalog", "--output-dir", "out"});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  const std::string before = ReadFileBytes(temp / "out/zel-report.jsonl");
+  // A file's time is part of the theme's zip, as it is of any zip of the folder.
+  const fs::path spc = temp / "catalog/changed/config.spc";
+  fs::last_write_time(spc, fs::last_write_time(spc) - std::chrono::hours(2));
+
+  ProcessResult resumed =
+      Zel(temp, {"convert", "--resume", "catalog", "--output-dir", "out", "--jobs", "1"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+  EXPECT_NE(resumed.out.find("zel: 2 of 2 packages converted, 0 failed (1 converted before and "
+                             "kept); 1 run in"),
+            std::string::npos)
+      << resumed.out;
+  const std::string after = ReadFileBytes(temp / "out/zel-report.jsonl");
+  const std::string same = ReportLineOf(temp, after, "catalog/same");
+  EXPECT_FALSE(same.empty()) << after;
+  EXPECT_EQ(same, ReportLineOf(temp, before, "catalog/same")) << "kept as it was";
+  const std::string changed = ReportLineOf(temp, after, "catalog/changed");
+  EXPECT_NE(changed.find("\"result\":\"converted\""), std::string::npos) << changed;
+  EXPECT_NE(changed, ReportLineOf(temp, before, "catalog/changed")) << "converted again";
+  EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
+}
