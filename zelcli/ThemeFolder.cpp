@@ -79,8 +79,9 @@ class CPacker {
   }
 
   bool OnTheWalk(const std::string& real) const {
-    return std::any_of(m_walk.begin(), m_walk.end(),
-                       [&](const std::string& walked) { return FileSystem::IsSameFile(walked, real); });
+    return std::any_of(m_walk.begin(), m_walk.end(), [&](const std::string& walked) {
+      return FileSystem::IsSameFile(walked, real);
+    });
   }
 
   bool AddFolder(const std::string& real, const std::string& name) {
