@@ -111,6 +111,10 @@ bool CopyWithinTree(const std::string& source, const std::string& destination);
 
 // Moves a file to the destination in one step, replacing a file there.
 bool ReplaceFile(const std::string& source, const std::string& destination);
+// Moves a file to a destination where nothing is, in one step; fails and changes nothing when
+// anything (a file, a folder, a link, a dangling one too) is there, even one that came a
+// moment before.
+bool MoveToNewName(const std::string& source, const std::string& destination);
 
 // Removes one file, link or empty folder.
 bool Remove(const std::string& path);

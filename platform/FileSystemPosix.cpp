@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -357,6 +358,17 @@ bool CopyWithinTree(const std::string& source, const std::string& destination) {
 
 bool ReplaceFile(const std::string& source, const std::string& destination) {
   return !source.empty() && !destination.empty() && ::rename(source.c_str(), destination.c_str()) == 0;
+}
+
+bool MoveToNewName(const std::string& source, const std::string& destination) {
+  if (source.empty() || destination.empty()) return false;
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a new name made by a hard link fails where a
+  // name is taken, and the old one is then removed.
+  if (::link(source.c_str(), destination.c_str()) != 0) return false;
+  return ::unlink(source.c_str()) == 0;
 }
 
 bool Remove(const std::string& path) {

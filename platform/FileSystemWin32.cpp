@@ -500,6 +500,11 @@ bool ReplaceFile(const std::string& source, const std::string& destination) {
                        MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool MoveToNewName(const std::string& source, const std::string& destination) {
+  if (source.empty() || destination.empty()) return false;
+  return ::MoveFileExW(ForCall(source).c_str(), ForCall(destination).c_str(), 0) != 0;
+}
+
 bool Remove(const std::string& path) {
   DWORD attributes = Attributes(path);
   if (attributes == kNoAttributes) return false;

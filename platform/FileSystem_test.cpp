@@ -233,6 +233,25 @@ TEST(FileSystem, ReplaceFileMovesInOneStepOverAnExistingFile) {
   EXPECT_FALSE(FileSystem::LastErrorText().empty());
 }
 
+TEST(FileSystem, MoveToNewNameNeverReplacesWhatIsThere) {
+  CTempFolder temp;
+  std::string report = temp.WriteFile("report.jsonl", "earlier");
+  std::string taken = temp.WriteFile("report.1.jsonl", "kept");
+  ASSERT_TRUE(FileSystem::CreateFolder(temp / "folder"));
+  for (const std::string& destination : {taken, temp / "folder"}) {
+    SCOPED_TRACE(destination);
+    EXPECT_FALSE(FileSystem::MoveToNewName(report, destination));
+    EXPECT_EQ(ReadFileBytes(report), "earlier");
+  }
+  EXPECT_EQ(ReadFileBytes(taken), "kept");
+  EXPECT_TRUE(FileSystem::IsFolder(temp / "folder"));
+  ASSERT_TRUE(FileSystem::MoveToNewName(report, temp / "report.2.jsonl"));
+  EXPECT_EQ(ReadFileBytes(temp / "report.2.jsonl"), "earlier");
+  EXPECT_FALSE(FileSystem::Exists(report));
+  EXPECT_FALSE(FileSystem::MoveToNewName(temp / "missing", temp / "new"));
+  EXPECT_FALSE(FileSystem::Exists(temp / "new"));
+}
+
 TEST(FileSystem, RemoveTakesAFileOrAnEmptyFolderOnly) {
   CTempFolder temp;
   std::string file = temp.WriteFile("file.txt", "x");

@@ -104,11 +104,16 @@ std::optional<CatalogEntry> ConvertOne(const CommandContext& context, CZelRunner
     entry.inputSha256 = FileDigest::Sha256OfFile(job.input).value_or("");
     return entry;
   }
-  // A theme folder that cannot be packed goes to ZEL as it is, which then says it is no zip.
+  // A theme folder that cannot be packed fails with the reason; ZEL never sees it.
   CThemeFolder theme;
   std::string package;
-  if (!PackageOf(job.input, theme, package)) package = job.input;
-  entry.inputSha256 = FileDigest::Sha256OfFile(package).value_or("");
+  if (!PackageOf(job.input, theme, package)) {
+    entry.outcome = CatalogEntry::Outcome::Failed;
+    entry.key = std::string(ZelMessage::kThemeFolderNotPacked);
+    entry.text = context.texts.Text(entry.key) + ": " + theme.Error();
+    return entry;
+  }
+  entry.inputSha256 = ConvertsFromSha256(job.input, &theme).value_or("");
   // A converted package is checked in the folder ZEL unpacked it into, so that it is unpacked
   // once; a package that failed is unpacked for its check alone.
   std::optional<PackageCheckResult> check;
@@ -180,16 +185,17 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-// The earlier report moves to the first free "zel-report.N.jsonl" beside it; none when there
-// was none, or it cannot be moved.
+// The earlier report moves to the first free "zel-report.N.jsonl" beside it, never over a file
+// that is there (one that comes between the look and the move included). The name it now has;
+// empty when there was none; none when it is there and cannot be moved.
 std::optional<std::string> SetAsideEarlierReport(const std::string& reportPath) {
-  if (!FileSystem::Exists(reportPath)) return std::nullopt;
+  if (!FileSystem::Exists(reportPath)) return std::string();
   std::string stem = reportPath.substr(0, reportPath.size() - std::string(".jsonl").size());
   for (unsigned n = 1; n < 100000; ++n) {
     std::string aside = stem + "." + std::to_string(n) + ".jsonl";
     if (FileSystem::Exists(aside)) continue;
-    if (FileSystem::ReplaceFile(reportPath, aside)) return aside;
-    return std::nullopt;
+    if (FileSystem::MoveToNewName(reportPath, aside)) return aside;
+    if (!FileSystem::Exists(aside)) return std::nullopt;
   }
   return std::nullopt;
 }
@@ -278,13 +284,14 @@ int CCatalogConvert::Run(const CommandContext& context, const std::vector<std::s
   bool started = report.Start(reportPath);
   if (started && m_resume) kept = KeptFromEarlierRun(plan, reportPath, jobs, report);
   // A plain run starts a new report and keeps the earlier one under a name of its own.
-  std::optional<std::string> setAside;
+  // An earlier report that cannot be set aside stops the run: publishing would replace it.
+  std::optional<std::string> setAside = std::string();
   if (started && kept.written && !m_resume) setAside = SetAsideEarlierReport(reportPath);
-  if (!started || !kept.written || !report.Publish()) {
+  if (!started || !kept.written || !setAside || !report.Publish()) {
     PrintError(context.texts, std::nullopt, ZelMessage::kReportNotWritten, reportPath);
     return ExitFailed;
   }
-  if (setAside && !json)
+  if (!setAside->empty() && !json)
     std::printf("zel: the earlier report is kept as %s\n", setAside->c_str());
   kept.kept.resize(plan.Count());
   size_t left = plan.Count() - kept.count;

@@ -145,6 +145,7 @@ void CCatalogPlan::DropRepeatedInputs() {
 }
 
 bool CCatalogPlan::CheckOutputs() {
+  if (!CheckOutputFolderIsNoInput()) return false;
   std::vector<std::string> clash;
   ForEachSharedDigest(
       SortedByDigest(Count(), [this](size_t i) { return LooseDigest(Output(i)); }),
@@ -169,6 +170,24 @@ bool CCatalogPlan::CheckOutputs() {
         return Fail(ZelMessage::kOutputOverwritesInput, {Input(i), output});
   }
   return CheckOutputsAreNoInputs();
+}
+
+// Writing into a theme folder that is a package of the plan would change it. Only a theme folder
+// that holds the output folder can be one, and those are few: the packages are looked at only
+// when one of the folders above the output folder is a theme.
+bool CCatalogPlan::CheckOutputFolderIsNoInput() {
+  bool inTheme = false;
+  for (std::string at = m_outputFolder; !at.empty() && !inTheme;) {
+    inTheme = CThemeFolder::IsTheme(at);
+    std::string up = HostPath::FolderOf(at);
+    if (up == at) break;
+    at = std::move(up);
+  }
+  if (!inTheme) return true;
+  for (size_t i = 0; i < Count(); ++i)
+    if (WouldChangeInput(Input(i), Output(i)))
+      return Fail(ZelMessage::kOutputOverwritesInput, {Input(i), Output(i)});
+  return true;
 }
 
 // An output that is there already may be another name of a package: a link to it, a hard

@@ -22,7 +22,8 @@ class CCatalogPlan {
   // "<name>-qtheme.zip" in the output folder. False, with the reason in Error(), when a path
   // does not exist, when there is no package, or when two packages would write one output
   // (names that differ only in case count as one, as they do on Windows) or an output would
-  // overwrite a package (by its name, or as another name of the same file). An empty output
+  // overwrite a package (by its name, or as another name of the same file), or the output
+  // folder lies in a theme folder that is one of the packages. An empty output
   // folder plans packages that are only read: no output is checked.
   bool Make(const std::vector<std::string>& paths, const std::string& outputFolder);
 
@@ -50,6 +51,7 @@ class CCatalogPlan {
   std::string Output(size_t index) const;
   void DropRepeatedInputs();
   bool CheckOutputs();
+  bool CheckOutputFolderIsNoInput();
   bool CheckOutputsAreNoInputs();
 
   std::string m_outputFolder;

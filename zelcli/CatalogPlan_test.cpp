@@ -56,6 +56,7 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
     std::vector<std::string> paths;  // relative to the test folder
     std::string_view key;
     std::vector<std::string> about;  // relative to the test folder
+    std::string output = "out";      // the output folder, relative to the test folder
   };
   const Case cases[] = {
       {"a path that does not exist",
@@ -75,16 +76,27 @@ TEST(CatalogPlan, RefusedBeforeAnyWork) {
        {"in/a.zip", "out/a-qtheme.zip"},
        ZelMessage::kOutputOverwritesInput,
        {"in/a.zip", "out/a-qtheme.zip"}},
+      {"an output folder in a theme folder given",
+       {"theme"},
+       ZelMessage::kOutputOverwritesInput,
+       {"theme", "theme/out/theme-qtheme.zip"},
+       "theme/out"},
+      {"an output folder in a theme folder of the catalog",
+       {"cat"},
+       ZelMessage::kOutputOverwritesInput,
+       {"cat/t1", "cat/t1/out/t1-qtheme.zip"},
+       "cat/t1/out"},
   };
   for (const Case& c : cases) {
     CTempFolder folder;
     for (const char* name : {"in/a.zip", "in/b.zip", "other/a.zip", "other/A.zip",
-                             "out/a-qtheme.zip", "in/sub/empty/notes.txt"})
+                             "out/a-qtheme.zip", "in/sub/empty/notes.txt",
+                             "theme/config.spc", "cat/t1/config.spc", "cat/t2.zip"})
       folder.WriteFile(name, "bytes");
     std::vector<std::string> paths;
     for (const std::string& path : c.paths) paths.push_back(folder / path);
     CCatalogPlan plan;
-    EXPECT_FALSE(plan.Make(paths, folder / "out")) << c.label;
+    EXPECT_FALSE(plan.Make(paths, folder / c.output)) << c.label;
     EXPECT_EQ(plan.ErrorKey(), c.key) << c.label;
     std::vector<std::string> about;
     for (const std::string& path : plan.ErrorPaths())

@@ -151,6 +151,12 @@ std::optional<CatalogEntry> ParseCatalogEntry(std::string_view text) {
   return entry;
 }
 
+CCatalogReport::~CCatalogReport() {
+  if (!m_file.IsOpen() || m_published) return;
+  m_file.Close();
+  FileSystem::Remove(m_path + ".new");
+}
+
 bool CCatalogReport::Start(const std::string& path) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_path = path;
@@ -160,7 +166,8 @@ bool CCatalogReport::Start(const std::string& path) {
 
 bool CCatalogReport::Publish() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_file.IsOpen() && FileSystem::ReplaceFile(m_path + ".new", m_path);
+  m_published = m_file.IsOpen() && FileSystem::ReplaceFile(m_path + ".new", m_path);
+  return m_published;
 }
 
 bool CCatalogReport::AddLine(const std::string& line) {

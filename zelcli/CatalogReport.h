@@ -60,6 +60,13 @@ class CCatalogReport {
  public:
   static constexpr std::string_view kFileName = "zel-report.jsonl";
 
+  CCatalogReport() = default;
+  // A new report that was never published is removed: a run that stops before it leaves the
+  // report at the path as it was and nothing beside it.
+  ~CCatalogReport();
+  CCatalogReport(const CCatalogReport&) = delete;
+  CCatalogReport& operator=(const CCatalogReport&) = delete;
+
   // Starts a new report, at first beside the path (the path with ".new" added), so that the
   // report at the path stays whole until Publish; false when it cannot be written.
   bool Start(const std::string& path);
@@ -75,4 +82,5 @@ class CCatalogReport {
   std::mutex m_lock;
   std::string m_path;
   CFile m_file;
+  bool m_published = false;
 };

@@ -131,6 +131,20 @@ TEST(CatalogReport, OtherTextIsNoEntry) {
     EXPECT_FALSE(ParseCatalogEntry(text)) << text;
 }
 
+TEST(CatalogReport, AReportNeverPublishedLeavesTheEarlierOneAndNothingBeside) {
+  CTempFolder folder;
+  std::string path = folder / "zel-report.jsonl";
+  folder.WriteFile("zel-report.jsonl", "an earlier report\n");
+  {
+    CCatalogReport report;
+    ASSERT_TRUE(report.Start(path));
+    ASSERT_TRUE(report.AddLine("kept line\n"));
+    EXPECT_TRUE(std::filesystem::exists(path + ".new"));
+  }
+  EXPECT_EQ(ReadFileBytes(path), "an earlier report\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
 TEST(CatalogReport, FileHoldsKeptLinesThenEachAddedLine) {
   CTempFolder folder;
   std::string path = folder / "zel-report.jsonl";

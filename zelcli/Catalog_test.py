@@ -296,6 +296,26 @@ class CatalogTest(unittest.TestCase):
         self.assertIn("zel-report.2.jsonl", again.stdout)
         self.assertTempIsEmpty()
 
+    def test_an_earlier_report_that_cannot_be_set_aside_stops_the_run_and_stays(self):
+        base = self.root / "stuck"
+        self.package_copies(base / "in", 1)
+        out = base / "out"
+        out.mkdir()
+        earlier = out / REPORT
+        earlier.write_text("an earlier report\n")
+        # Every name an earlier report is set aside under (zel-report.1.jsonl to
+        # zel-report.99999.jsonl) is taken: the earlier report has nowhere to go.
+        for n in range(1, 100000):
+            os.close(os.open(out / f"zel-report.{n}.jsonl", os.O_CREAT | os.O_WRONLY, 0o644))
+        run = self.zel("convert", base / "in", "--output-dir", out)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn("ZEL_CMD_Report_not_written", run.stderr)
+        self.assertEqual(earlier.read_text(), "an earlier report\n")
+        self.assertEqual(os.path.getsize(out / "zel-report.1.jsonl"), 0, "never replaced")
+        left = [p.name for p in out.iterdir() if not EARLIER_REPORT.fullmatch(p.name)]
+        self.assertEqual(left, [REPORT], "no output and no new report")
+        self.assertTempIsEmpty()
+
     def test_two_packages_for_one_output_are_refused_before_any_work(self):
         other = self.root / "clash"
         (other / "sub").mkdir(parents=True)

@@ -75,7 +75,7 @@ Checked CheckOne(const CommandContext& context, const std::string& input,
     checked.words = ErrorLine(context.texts, std::nullopt, entry.key, theme.Error());
     return checked;
   }
-  if (package != input) entry.inputSha256 = FileDigest::Sha256OfFile(package).value_or("");
+  if (package != input) entry.inputSha256 = ConvertsFromSha256(input, &theme).value_or("");
   PackageCheckResult check = CheckPackage(context, package);
   entry.outcome = check.readable ? CatalogEntry::Outcome::Checked : CatalogEntry::Outcome::Unreadable;
   entry.id = check.id;

@@ -6,6 +6,7 @@
 
 #include "CatalogReport.h"
 #include "FileDigest.h"
+#include "ThemeFolder.h"
 
 CResumeIndex CResumeIndex::Load(const std::string& reportPath) {
   CResumeIndex index;
@@ -44,7 +45,7 @@ std::string CResumeIndex::StillConverted(const std::string& input,
   std::optional<CatalogEntry> entry = ParseCatalogEntry(line);
   if (!entry || entry->input != input || entry->output != output || !entry->outputSha256)
     return {};
-  if (FileDigest::Sha256OfFile(input) != entry->inputSha256) return {};
+  if (ConvertsFromSha256(input) != entry->inputSha256) return {};
   if (FileDigest::Sha256OfFile(output) != entry->outputSha256) return {};
   return line + "\n";
 }

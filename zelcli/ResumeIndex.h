@@ -14,8 +14,9 @@ class CResumeIndex {
   static CResumeIndex Load(const std::string& reportPath);
 
   // The earlier line of the package when it needs no new conversion: it said converted into
-  // this output, the package still has the digest it had, and the output is still there with
-  // the digest it had. Empty otherwise. Reads the line again and both files; safe to call from
+  // this output, the package still has the digest it had (of a theme folder: of the zip it
+  // packs into, ThemeFolder.h), and the output is still there with the digest it had. Empty
+  // otherwise. Reads the line again and both files; safe to call from
   // several threads.
   std::string StillConverted(const std::string& input, const std::string& output) const;
 

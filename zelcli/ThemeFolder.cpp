@@ -3,9 +3,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "FileDigest.h"
 #include "input/ArchiveExtractor.h"
 #include "package/ArchiveWriter.h"
 #include "platform/File.h"
@@ -38,14 +40,19 @@ class CPacker {
  public:
   CPacker(std::string root, zipFile archive) : m_root(std::move(root)), m_archive(archive) {}
 
+  // The folder is a real one (no link on its path); it is on the walk until its entries are
+  // written, so that a link back to it from below, through any number of other links, is
+  // refused instead of walked again.
   bool Walk(const std::string& folder, const std::string& prefix) {
     std::optional<std::vector<FileSystem::FolderEntry>> entries = FileSystem::ListFolder(folder);
     if (!entries) return Fail("cannot read the folder " + folder);
+    m_walk.push_back(folder);
     for (const FileSystem::FolderEntry& entry : *entries) {
       const std::string path = HostPath::Join(folder, entry.name);
       const std::string name = prefix + entry.name;
       if (!Add(folder, path, name)) return false;
     }
+    m_walk.pop_back();
     return true;
   }
 
@@ -61,13 +68,20 @@ class CPacker {
         return Fail("the link " + path + " leads nowhere");
       if (!FileSystem::LiesWithin(*target, m_root).value_or(false))
         return Fail("the link " + path + " leads out of the theme folder, to " + *target);
-      if (FileSystem::IsFolder(*target) && FileSystem::LiesWithin(folder, *target).value_or(true))
+      if (FileSystem::IsFolder(*target) &&
+          (FileSystem::LiesWithin(folder, *target).value_or(true) || OnTheWalk(*target)))
         return Fail("the link " + path + " leads to a folder that holds it");
       real = *target;
     }
     if (FileSystem::IsFolder(real)) return AddFolder(real, name);
     if (FileSystem::IsRegularFile(real)) return AddFile(real, name);
     return Fail(path + " is neither a file nor a folder");
+  }
+
+  bool OnTheWalk(const std::string& real) const {
+    return std::any_of(m_walk.begin(), m_walk.end(), [&](const std::string& walked) {
+      return FileSystem::IsSameFile(walked, real);
+    });
   }
 
   bool AddFolder(const std::string& real, const std::string& name) {
@@ -110,6 +124,7 @@ class CPacker {
   std::string m_root;
   zipFile m_archive;
   uint64_t m_bytes = 0;
+  std::vector<std::string> m_walk;  // the real folders from the top to the one being walked
   std::string m_error;
 };
 
@@ -177,4 +192,13 @@ bool PackageOf(const std::string& input, CThemeFolder& holder, std::string& pack
   if (!holder.Pack(input)) return false;
   package = holder.Package();
   return true;
+}
+
+std::optional<std::string> ConvertsFromSha256(const std::string& input,
+                                              const CThemeFolder* packed) {
+  if (packed && !packed->Package().empty()) return FileDigest::Sha256OfFile(packed->Package());
+  CThemeFolder holder;
+  std::string package;
+  if (!PackageOf(input, holder, package)) return std::nullopt;
+  return FileDigest::Sha256OfFile(package);
 }

@@ -17,7 +17,8 @@
 //
 // The folder is only read. A link is taken as what it leads to, as zip tools take it, but only
 // when that lies inside the folder: a link that leads out of it (which would pack a file the
-// designer never put into the theme), or to a folder that holds the link (a loop), is refused.
+// designer never put into the theme), or to a folder that holds the link, either in the folder
+// or on the way the walk took to it through other links (a loop), is refused.
 class CThemeFolder {
  public:
   static constexpr std::string_view kDescriptionFile = "config.spc";
@@ -57,3 +58,10 @@ bool WouldChangeInput(const std::string& input, const std::string& path);
 // The package zel gives ZEL for what the user named: a theme folder packed into the holder, or
 // the path itself. False, with the holder's Error(), when a theme folder cannot be packed.
 bool PackageOf(const std::string& input, CThemeFolder& holder, std::string& package);
+
+// The SHA-256 of what ZEL converts for the input, as PackageOf gives it: of a theme folder the zip
+// it packs into (the same bytes while its files stay as they are), of anything else the file.
+// `packed` is a holder that PackageOf already packed the input into, so that it is not packed
+// again. None when it cannot be packed or read.
+std::optional<std::string> ConvertsFromSha256(const std::string& input,
+                                              const CThemeFolder* packed = nullptr);

@@ -2,6 +2,7 @@
 #include "ThemePreview.h"
 
 #include "CheckCommand.h"
+#include "ConvertCommand.h"
 #include "Finding.h"
 #include "OutputPackage.h"
 #include "ThemeFolder.h"
@@ -10,7 +11,6 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/TempBase.h"
-#include "platform/TextCodec.h"
 #include "theme/ThemeResource.h"
 
 namespace {
@@ -88,10 +88,9 @@ ThemePreviewResult CThemePreview::Run(const std::string& theme, const PreviewReq
       return result;
     }
   }
-  // The package is named after the theme, as zel convert names it beside the theme.
-  std::string name = HostPath::FileNameOf(HostPath::WithoutTrailingSeparators(theme));
-  if (TextCodec::AsciiLower(HostPath::ExtensionOf(name)) == ".zip") name.resize(name.size() - 4);
-  result.package = HostPath::Join(*m_temp, (name.empty() ? "theme" : name) + "-qtheme.zip");
+  // The package has the name zel convert gives it beside the theme.
+  result.package = HostPath::Join(*m_temp, HostPath::FileNameOf(CConvertCommand::DefaultOutput(
+                                               HostPath::WithoutTrailingSeparators(theme))));
 
   result.run = m_runner.Run({input, result.package, {}, [&](const std::string& unpacked) {
                                result.facts = ReadFacts(unpacked);

@@ -154,11 +154,15 @@ TEST(ZelPreview, ANorvekPackageOrThemeFolderIsConvertedFirstAndDrawnAsItsConvers
   Converted converted;
   ASSERT_NO_FATAL_FAILURE(Convert(temp, "amber_dusk", converted));
   fs::create_directories(temp / "folder");
-  fs::copy(std::string(ZEL_SOURCE_DIR) + "/examples/amber_dusk", temp / "folder/amber_dusk",
-           fs::copy_options::recursive);
+  for (const char* name : {"amber_dusk", "amber.dusk"})
+    fs::copy(std::string(ZEL_SOURCE_DIR) + "/examples/amber_dusk", fs::path(temp / "folder") / name,
+             fs::copy_options::recursive);
   const std::string expected = ReadFileBytes(temp / "amber_dusk-qtheme.png");
   ASSERT_FALSE(expected.empty());
-  for (const char* theme : {"amber_dusk.zip", "folder/amber_dusk"}) {
+  // The package drawn has the name zel convert gives the theme's conversion.
+  for (const auto& [theme, package] : {std::pair{"amber_dusk.zip", "amber_dusk-qtheme.zip"},
+                                       std::pair{"folder/amber_dusk", "amber_dusk-qtheme.zip"},
+                                       std::pair{"folder/amber.dusk", "amber-qtheme.zip"}}) {
     SCOPED_TRACE(theme);
     ProcessResult run = Zel(temp, {"preview", theme, "-o", "theme.png", "--html", "theme.html"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -169,7 +173,9 @@ TEST(ZelPreview, ANorvekPackageOrThemeFolderIsConvertedFirstAndDrawnAsItsConvers
     EXPECT_NE(page.find(".col line 15</span>: none in the skin"), std::string::npos)
         << "line 15 of amber_dusk.col is unset and drawn in the handset's own colour";
     EXPECT_NE(page.find("[unknown-key]"), std::string::npos) << "the findings are on the page";
-    EXPECT_FALSE(fs::exists(temp / "folder/amber_dusk-qtheme.zip")) << "nothing converted is kept";
+    EXPECT_NE(page.find(std::string("<p class=\"facts\">") + package + " &middot; "),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::path(temp / "folder") / package)) << "nothing converted is kept";
   }
   ProcessResult beside = Zel(temp, {"preview", "-q", "folder/amber_dusk"});
   ASSERT_EQ(beside.exitCode, 0) << beside.err;

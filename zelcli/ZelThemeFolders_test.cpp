@@ -152,13 +152,18 @@ TEST(ZelThemeFolders, AFolderConvertsIntoTheBytesOfAZipOfItsContents) {
 TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* label;
-    const char* link;    // in the theme
+    const char* link;    // in the theme; the one the message names
     const char* target;  // relative to the link's folder
+    const char* reason;
+    const char* otherLink = nullptr;  // made first, with its own target
+    const char* otherTarget = nullptr;
   } cases[] = {
-      {"a file outside", "notes.txt", "../secret.txt"},
-      {"a folder outside", "more", ".."},
-      {"an absolute path", "passwd", "/etc/passwd"},
-      {"a loop to the theme itself", "icons/again", ".."},
+      {"a file outside", "notes.txt", "../secret.txt", "leads out of the theme folder"},
+      {"a folder outside", "more", "..", "leads out of the theme folder"},
+      {"an absolute path", "passwd", "/etc/passwd", "leads out of the theme folder"},
+      {"a loop to the theme itself", "icons/again", "..", "leads to a folder that holds it"},
+      {"two folders linked to each other", "b/y", "../a", "leads to a folder that holds it",
+       "a/x", "../b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -169,7 +174,13 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
     CTempFolder temp;
     temp.WriteFile("secret.txt", "not part of the theme");
     CopyExample("amber_dusk", temp / "theme");
-    fs::create_symlink(c.target, fs::path(temp / "theme") / c.link);
+    const fs::path theme = temp / "theme";
+    if (c.otherLink) {
+      fs::create_directories((theme / c.otherLink).parent_path());
+      fs::create_directories((theme / c.link).parent_path());
+      fs::create_symlink(c.otherTarget, theme / c.otherLink);
+    }
+    fs::create_symlink(c.target, theme / c.link);
     for (const char* command : {"convert", "check"}) {
       SCOPED_TRACE(command);
       ProcessResult run = Zel(temp, {command, "theme"});
@@ -178,6 +189,7 @@ TEST(ZelThemeFolders, ALinkOutOfTheFolderIsRefusedAndNothingIsWritten) {
       std::string named = c.link;
       if (TestsWindowsBuild()) std::replace(named.begin(), named.end(), '/', '\\');
       EXPECT_NE(run.err.find(named), std::string::npos) << "names the link: " << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
       EXPECT_FALSE(fs::exists(temp / "theme-qtheme.zip"));
       EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
     }
@@ -217,4 +229,67 @@ TEST(ZelThemeFolders, AnOutputInTheThemeFolderIsRefusedAndTheFolderStaysAsItWas)
   EXPECT_EQ(beside.exitCode, 0) << beside.err;
   EXPECT_TRUE(fs::is_regular_file(temp / "linked-qtheme.zip"));
   EXPECT_TRUE(Snapshot(temp / "theme") == before);
+}
+
+namespace {
+
+// The line of the catalog's report whose input is the path below the test folder.
+std::string ReportLineOf(const CTempFolder& temp, const std::string& report, const char* input) {
+  std::string wanted = "\"input\":\"" + ProgramPath(temp / input) + "\"";
+  size_t at = 0;
+  for (size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = report.substr(at, end - at);
+    if (line.find(wanted) != std::string::npos) return line;
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(ZelThemeFolders, AThemeFolderOfACatalogThatCannotBePackedFailsWithTheReason) {
+  CTempFolder temp;
+  CopyExample("amber_dusk", temp / "catalog/good");
+  CopyExample("amber_dusk", temp / "catalog/bad");
+  fs::create_directory_symlink("..", temp / "catalog/bad/more");
+  ProcessResult run = Zel(temp, {"convert", "-q", "catalog", "--output-dir", "out"});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("ZEL_CMD_Theme_folder_not_packed"), std::string::npos) << run.out;
+  const std::string report = ReadFileBytes(temp / "out/zel-report.jsonl");
+  const std::string bad = ReportLineOf(temp, report, "catalog/bad");
+  EXPECT_NE(bad.find("\"result\":\"failed\""), std::string::npos) << bad;
+  EXPECT_NE(bad.find("\"key\":\"ZEL_CMD_Theme_folder_not_packed\""), std::string::npos) << bad;
+  EXPECT_NE(bad.find("leads out of the theme folder"), std::string::npos) << "the reason: " << bad;
+  EXPECT_NE(ReportLineOf(temp, report, "catalog/good").find("\"result\":\"converted\""),
+            std::string::npos)
+      << report;
+  EXPECT_FALSE(fs::exists(temp / "out/bad-qtheme.zip"));
+  EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
+}
+
+TEST(ZelThemeFolders, AResumedCatalogKeepsAnUnchangedThemeFolderAndConvertsAChangedOne) {
+  CTempFolder temp;
+  CopyExample("amber_dusk", temp / "catalog/same");
+  CopyExample("amber_dusk", temp / "catalog/changed");
+  ProcessResult first = Zel(temp, {"convert", "-q", "catalog", "--output-dir", "out"});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  const std::string before = ReadFileBytes(temp / "out/zel-report.jsonl");
+  // A file's time is part of the theme's zip, as it is of any zip of the folder.
+  const fs::path spc = temp / "catalog/changed/config.spc";
+  fs::last_write_time(spc, fs::last_write_time(spc) - std::chrono::hours(2));
+
+  ProcessResult resumed =
+      Zel(temp, {"convert", "--resume", "catalog", "--output-dir", "out", "--jobs", "1"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+  EXPECT_NE(resumed.out.find("zel: 2 of 2 packages converted, 0 failed (1 converted before and "
+                             "kept); 1 run in"),
+            std::string::npos)
+      << resumed.out;
+  const std::string after = ReadFileBytes(temp / "out/zel-report.jsonl");
+  const std::string same = ReportLineOf(temp, after, "catalog/same");
+  EXPECT_FALSE(same.empty()) << after;
+  EXPECT_EQ(same, ReportLineOf(temp, before, "catalog/same")) << "kept as it was";
+  const std::string changed = ReportLineOf(temp, after, "catalog/changed");
+  EXPECT_NE(changed.find("\"result\":\"converted\""), std::string::npos) << changed;
+  EXPECT_NE(changed, ReportLineOf(temp, before, "catalog/changed")) << "converted again";
+  EXPECT_TRUE(fs::is_empty(temp / "tmp")) << "a temporary zip was left behind";
 }
