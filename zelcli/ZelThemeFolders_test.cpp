@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "BuildUnderTest.h"
 #include "testing/RunProcess.h"
@@ -235,11 +236,12 @@ namespace {
 
 // The line of the catalog's report whose input is the path below the test folder.
 std::string ReportLineOf(const CTempFolder& temp, const std::string& report, const char* input) {
-  std::string wanted = "\"input\":\"" + ProgramPath(temp / input) + "\"";
+  const std::string wanted = ProgramPath(temp / input);
   size_t at = 0;
   for (size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = report.substr(at, end - at);
-    if (line.find(wanted) != std::string::npos) return line;
+    nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+    if (entry.is_object() && entry.value("input", "") == wanted) return line;
   }
   return "";
 }
