@@ -2,7 +2,6 @@
 // converts into the same bytes as a zip of its contents made by other zip tools, is never
 // changed, and a link out of it is refused.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
