@@ -71,6 +71,19 @@ class Served:
         connection.close()
         return response.status, body, response.getheader("Set-Cookie")
 
+    def open_event_streams(self, count, timeout):
+        """Opens that many event streams with the token's cookie; each answered 200."""
+        streams = []
+        for _ in range(count):
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+            connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{self.port}",
+                                                          "Cookie": f"zel_token={self.token}"})
+            status = connection.getresponse().status
+            streams.append(connection)
+            if status != 200:
+                raise AssertionError(f"an event stream answered {status}")
+        return streams
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGINT)
@@ -203,13 +216,7 @@ class ServeThroughABrowser(unittest.TestCase):
     def test_many_open_pages_leave_room_for_one_more(self):
         served = self.served
         cookie = f"zel_token={served.token}"
-        streams = []
-        for _ in range(12):
-            connection = http.client.HTTPConnection("127.0.0.1", served.port, timeout=5)
-            connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{served.port}",
-                                                          "Cookie": cookie})
-            self.assertEqual(connection.getresponse().status, 200)
-            streams.append(connection)
+        streams = served.open_event_streams(12, timeout=5)
         self.addCleanup(lambda: [stream.close() for stream in streams])
         status, body, _ = served.request("/page", None, cookie)
         self.assertEqual(status, 200)
@@ -217,14 +224,7 @@ class ServeThroughABrowser(unittest.TestCase):
 
     def test_sigint_ends_the_open_event_streams_at_once(self):
         served = self.served
-        cookie = f"zel_token={served.token}"
-        streams = []
-        for _ in range(8):
-            connection = http.client.HTTPConnection("127.0.0.1", served.port, timeout=15)
-            connection.request("GET", "/events", headers={"Host": f"127.0.0.1:{served.port}",
-                                                          "Cookie": cookie})
-            self.assertEqual(connection.getresponse().status, 200)
-            streams.append(connection)
+        streams = served.open_event_streams(8, timeout=15)
         self.addCleanup(lambda: [stream.close() for stream in streams])
         time.sleep(0.5)
         started = time.monotonic()
